@@ -1,0 +1,40 @@
+#pragma once
+// The command line of zirko-viewer.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;  // resolved default when empty
+    std::string appDataDir;
+    std::string contentHost;
+    std::string timeHost;
+    std::string ntpHost;
+    std::string broker;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    std::optional<double> fixedDt;
+    std::string screenshot;
+    std::string headScript;
+    std::string vre;
+    std::string ls;
+    std::string link;
+    std::string logFile;
+    std::string logLevel = "log";
+    std::string settings;
+};
+
+struct ParseResult {
+    AppOptions options;
+    int exitCode = 0;        // meaningful when done is true
+    bool done = false;       // --help printed, or a bad option
+    std::string message;     // the one-line error for a bad option
+    std::string helpText;    // filled for --help
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::ParseCommandLine(args);
+    if (parsed.done) {
+        if (!parsed.helpText.empty()) std::fputs(parsed.helpText.c_str(), stdout);
+        if (!parsed.message.empty()) std::fprintf(stderr, "%s\n", parsed.message.c_str());
+        return parsed.exitCode;
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+using app::ParseCommandLine;
+
+TEST(AppOptionsTest, ParsesTheCommandLine) {
+    auto r = ParseCommandLine({"--headless", "--frames", "120", "--fixed-dt", "0.0166", "--data-dir", "/tmp/d",
+                               "--vre", "my-slug", "--log-level", "warning"});
+    ASSERT_FALSE(r.done) << r.message;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 120);
+    EXPECT_DOUBLE_EQ(*r.options.fixedDt, 0.0166);
+    EXPECT_EQ(r.options.dataDir, "/tmp/d");
+    EXPECT_EQ(r.options.vre, "my-slug");
+    EXPECT_FALSE(r.options.seconds.has_value());
+}
+
+TEST(AppOptionsTest, BadOptionsGiveOneLineAndStatusTwo) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--frames", "abc"}, {"--fixed-dt", "-1"}, {"--log-level", "loud"}, {"--seconds"}}) {
+        auto r = ParseCommandLine(args);
+        EXPECT_TRUE(r.done) << args[0];
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(r.message.find('\n'), std::string::npos);
+        EXPECT_FALSE(r.message.empty());
+    }
+}
+
+TEST(AppOptionsTest, HelpListsEveryOption) {
+    auto r = ParseCommandLine({"--help"});
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* opt : {"--headless", "--data-dir", "--app-data", "--content-host", "--time-host", "--ntp-host",
+                            "--broker", "--seconds", "--frames", "--fixed-dt", "--screenshot", "--head-script",
+                            "--vre", "--ls", "--link", "--log-file", "--log-level", "--settings"}) {
+        EXPECT_NE(r.helpText.find(opt), std::string::npos) << opt;
+    }
+}
