@@ -40,9 +40,10 @@ bool ValidHeaderValue(std::string_view value) {
 
 }  // namespace
 
-HttpClient::HttpClient() : multi_(std::make_shared<detail::HttpMulti>()) {
+HttpClient::HttpClient(std::shared_ptr<const engine::Clock> clock) : multi_(std::make_shared<detail::HttpMulti>()) {
     InitCurlOnce();
     multi_->handle.reset(curl_multi_init());
+    multi_->clock = clock ? std::move(clock) : std::make_shared<engine::SystemClock>();
 }
 
 HttpClient::~HttpClient() {
@@ -58,7 +59,7 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::shared_ptr<HttpRequest> reque
         return request;
     }
     request->sent_ = true;
-    request->transfer_ = std::make_unique<detail::HttpTransfer>(*request);
+    request->transfer_ = std::make_unique<detail::HttpTransfer>(*request, multi_->clock);
     detail::HttpTransfer& transfer = *request->transfer_;
     transfer.multi = multi_;
 
@@ -121,6 +122,20 @@ void HttpClient::PollFrame() {
             request->transfer_.reset();
             request->done_ = true;
             finished.push_back(std::move(request));
+        }
+        for (auto it = multi_->running.begin(); it != multi_->running.end();) {
+            std::shared_ptr<HttpRequest> request = *it;
+            detail::HttpTransfer& transfer = *request->transfer_;
+            if (auto timeout = transfer.CheckTimeouts()) {
+                transfer.failure = std::move(timeout);
+                transfer.Complete(CURLE_OPERATION_TIMEDOUT);
+                request->transfer_.reset();
+                request->done_ = true;
+                finished.push_back(std::move(request));
+                it = multi_->running.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 

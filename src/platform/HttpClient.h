@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/Clock.h"
 #include "engine/FrameService.h"
 #include "platform/HttpRequest.h"
 
@@ -19,7 +20,8 @@ struct HttpMulti;
 
 class HttpClient final : public engine::FrameService {
 public:
-    HttpClient();
+    // Time-outs are measured on `clock` (the system clock when absent).
+    explicit HttpClient(std::shared_ptr<const engine::Clock> clock = nullptr);
     // Aborts what is still running (partial files removed, no completions).
     ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
@@ -31,8 +33,8 @@ public:
     // Sending a request twice does nothing.
     std::shared_ptr<HttpRequest> Send(std::shared_ptr<HttpRequest> request);
 
-    // One non-blocking step of every transfer, then the completions, in the
-    // order the transfers ended.
+    // One non-blocking step of every transfer, then the time-out checks, then
+    // the completions, in the order the transfers ended.
     void PollFrame() override;
 
     // For tests and tools: waits up to maxMillis for socket activity, then polls.

@@ -57,10 +57,8 @@ void HttpRequest::SetTimeout(double seconds) {
     if (!sent_) timeoutSeconds_ = std::max(0.0, seconds);
 }
 
-void HttpRequest::SetStallTimeout(double seconds, long minBytesPerSecond) {
-    if (sent_) return;
-    stallSeconds_ = std::max(0.0, seconds);
-    stallMinBytesPerSecond_ = std::max(1L, minBytesPerSecond);
+void HttpRequest::SetStallTimeout(double seconds) {
+    if (!sent_) stallSeconds_ = std::max(0.0, seconds);
 }
 
 void HttpRequest::SetCompletion(Completion completion) {

@@ -54,11 +54,12 @@ public:
     // The file is created (truncated) at Send and removed again if the transfer
     // fails or is aborted; it stays only after a success.
     void SetDownloadFile(std::string path);
-    // Limit on the whole transfer; 0 (the default) means none.
+    // Time-outs, measured on the client's clock and checked at each poll; the
+    // transfer then fails with an error. 0 (the default) means none.
+    // The whole transfer, from Send:
     void SetTimeout(double seconds);
-    // Fails the transfer once fewer than minBytesPerSecond arrive for `seconds`
-    // (whole seconds, at least 1); 0 turns it off (the default).
-    void SetStallTimeout(double seconds, long minBytesPerSecond = 1);
+    // No byte received for this long, from Send or from the last byte:
+    void SetStallTimeout(double seconds);
     // Called once from PollFrame when the transfer completes or fails; not after
     // Abort or Dispose.
     void SetCompletion(Completion completion);
@@ -110,7 +111,6 @@ private:
     std::string downloadFile_;
     double timeoutSeconds_ = 0.0;
     double stallSeconds_ = 0.0;
-    long stallMinBytesPerSecond_ = 1;
     Completion completion_;
 
     bool sent_ = false;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -198,15 +197,7 @@ std::optional<std::string> HttpTransfer::Prepare() {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    if (r.timeoutSeconds_ > 0.0) {
-        const long ms = std::max(1L, std::lround(r.timeoutSeconds_ * 1000.0));
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ms);
-    }
-    if (r.stallSeconds_ > 0.0) {
-        const long seconds = std::max(1L, static_cast<long>(std::ceil(r.stallSeconds_)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.stallMinBytesPerSecond_));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
-    }
+    startedAt = lastByteAt = clock->RealSeconds();
 
     if (!r.downloadFile_.empty()) {
         const int fd = ::open(r.downloadFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -228,6 +219,7 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     auto& t = *static_cast<HttpTransfer*>(self);
     HttpRequest& r = t.request;
     const size_t n = size * count;
+    t.lastByteAt = t.clock->RealSeconds();
     const std::string_view line = Trim(std::string_view(data, n));
 
     if (StartsWithNoCase(line, "HTTP/")) {
@@ -265,6 +257,7 @@ size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
     auto& t = *static_cast<HttpTransfer*>(self);
     HttpRequest& r = t.request;
     const size_t n = size * count;
+    t.lastByteAt = t.clock->RealSeconds();
     if (!t.bodyStarted) {
         t.bodyStarted = true;
         long code = 0;
@@ -314,6 +307,14 @@ void HttpTransfer::Complete(CURLcode result) {
         file.reset();
         fileCreated = false;
     }
+}
+
+std::optional<std::string> HttpTransfer::CheckTimeouts() const {
+    const HttpRequest& r = request;
+    const double now = clock->RealSeconds();
+    if (r.timeoutSeconds_ > 0.0 && now - startedAt >= r.timeoutSeconds_) return "Request timeout";
+    if (r.stallSeconds_ > 0.0 && now - lastByteAt >= r.stallSeconds_) return "Request stalled";
+    return std::nullopt;
 }
 
 void HttpTransfer::Cancel() {

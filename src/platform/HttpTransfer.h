@@ -3,6 +3,8 @@
 // multi handle the client drives. Not for use outside HttpClient/HttpRequest.
 #include <curl/curl.h>
 
+#include "engine/Clock.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,7 @@ private:
 // What the client owns: the multi handle and the requests it keeps alive.
 struct HttpMulti {
     CurlMulti handle;
+    std::shared_ptr<const engine::Clock> clock;
     std::vector<std::shared_ptr<HttpRequest>> running;  // added to the multi handle
     std::vector<std::shared_ptr<HttpRequest>> refused;  // failed before reaching curl; completed next poll
 
@@ -56,7 +59,8 @@ struct HttpMulti {
 };
 
 struct HttpTransfer {
-    explicit HttpTransfer(HttpRequest& owner) : request(owner) {}
+    HttpTransfer(HttpRequest& owner, std::shared_ptr<const engine::Clock> clockIn)
+        : request(owner), clock(std::move(clockIn)) {}
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -70,11 +74,16 @@ struct HttpTransfer {
     void Complete(CURLcode result);
     // Stops early: detaches, closes and removes the partial file.
     void Cancel();
+    // The time-out text when one of the request's time-outs has run out.
+    std::optional<std::string> CheckTimeouts() const;
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
 
     HttpRequest& request;
+    std::shared_ptr<const engine::Clock> clock;
+    double startedAt = 0.0;
+    double lastByteAt = 0.0;
     CurlEasy easy;
     CurlSlist headerList;
     UniqueFd file;
