@@ -1,6 +1,9 @@
 #include "support/LocalHttpServer.h"
 
 #include <httplib.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <condition_variable>
@@ -115,6 +118,9 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
         std::optional<std::uint64_t> stallAt;
         std::optional<std::uint64_t> closeAt;
         bool stalled = false;
+        // A release counts from the moment the reply began, so one that comes
+        // before the stall point is reached is not lost.
+        std::uint64_t releasesAtStart = 0;
         std::uint64_t total() const { return generated ? *generated : body.size(); }
     };
     auto state = std::make_shared<State>();
@@ -122,6 +128,10 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
     state->generated = reply.generatedBodyBytes;
     state->stallAt = reply.stallAfterBytes;
     state->closeAt = reply.closeAfterBytes;
+    {
+        std::lock_guard lock(mutex);
+        state->releasesAtStart = releases;
+    }
 
     // Sends the next piece from `offset`; false drops the connection.
     auto sendFrom = [this, state](std::uint64_t offset, httplib::DataSink& sink) {
@@ -129,12 +139,7 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
         if (s.closeAt && offset >= *s.closeAt) return false;
         if (s.stallAt && offset >= *s.stallAt && !s.stalled) {
             s.stalled = true;
-            std::uint64_t seen;
-            {
-                std::lock_guard lock(mutex);
-                seen = releases;
-            }
-            if (!Hold(std::nullopt, seen)) return false;
+            if (!Hold(std::nullopt, s.releasesAtStart)) return false;
         }
         const std::uint64_t total = s.total();
         if (offset >= total) {
@@ -179,9 +184,20 @@ LocalHttpServer::LocalHttpServer() : impl_(std::make_unique<Impl>()) {
     impl.server.Delete(".*", serve);
     impl.server.Options(".*", serve);
 
+    // Headers and body go out in separate writes; without this, delayed ACKs add 40 ms.
+    impl.server.set_tcp_nodelay(true);
     impl.port = impl.server.bind_to_any_port("127.0.0.1");
     if (impl.port <= 0) throw std::runtime_error("LocalHttpServer: cannot bind to 127.0.0.1");
-    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    impl.thread = std::thread([&impl] {
+        // The library writes with plain send(): a client that hung up would raise
+        // SIGPIPE and end the test process. Blocked here, it is blocked in the
+        // worker threads too, which start from this one.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        impl.server.listen_after_bind();
+    });
     // stop() before the accept loop runs would be lost; wait until it runs.
     while (!impl.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -27,7 +27,8 @@ public:
         // Instead of `body`: this many bytes of GeneratedByte(0..n-1), streamed in chunks.
         std::optional<std::uint64_t> generatedBodyBytes{};
         bool chunked = false;  // no Content-Length: chunked transfer coding
-        // After this many body bytes, hold until ReleaseStalls() or the server stops.
+        // After this many body bytes, hold until the server stops or ReleaseStalls()
+        // is called (at the stall or at any time after the reply began).
         std::optional<std::uint64_t> stallAfterBytes{};
         // After this many body bytes, drop the connection.
         std::optional<std::uint64_t> closeAfterBytes{};
