@@ -570,6 +570,19 @@ TEST_F(HttpClientTest, CompletionMaySendTheNextRequest) {
     EXPECT_EQ(next->text(), "2");
 }
 
+TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
+    LocalHttpServer server(LocalHttpServer::Scheme::HttpsSelfSigned);
+    server.Route("GET", "/secure", LocalHttpServer::Reply{.body = "secret"});
+    HttpClient client;
+    auto request = client.Send(HttpRequest::Get(server.url("/secure")));
+    ASSERT_TRUE(client.PumpUntil([&] { return request->isDone(); }, kWaitMillis));
+    ASSERT_TRUE(request->error());
+    EXPECT_NE(request->error()->find("certificate"), std::string::npos) << *request->error();
+    EXPECT_EQ(request->responseCode(), 0);
+    EXPECT_TRUE(request->text().empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST(HttpClientLifetimeTest, ClientGoneAbortsRunningTransfers) {
     LocalHttpServer server;
     testsupport::TempDir tmp;

@@ -1,6 +1,8 @@
 #include "support/LocalHttpServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -38,8 +40,46 @@ std::optional<std::string> LocalHttpServer::RecordedRequest::header(std::string_
     return std::nullopt;
 }
 
+namespace {
+
+// A fresh key and a self-signed certificate for 127.0.0.1, valid for a day.
+struct SelfSigned {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{nullptr, &EVP_PKEY_free};
+    std::unique_ptr<X509, decltype(&X509_free)> cert{nullptr, &X509_free};
+
+    SelfSigned() {
+        key.reset(EVP_EC_gen("P-256"));
+        cert.reset(X509_new());
+        if (!key || !cert) throw std::runtime_error("LocalHttpServer: cannot make a TLS key");
+        X509* c = cert.get();
+        X509_set_version(c, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
+        X509_gmtime_adj(X509_getm_notBefore(c), -60);
+        X509_gmtime_adj(X509_getm_notAfter(c), 24 * 3600);
+        X509_set_pubkey(c, key.get());
+        X509_NAME* name = X509_get_subject_name(c);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(c, name);
+        if (X509_sign(c, key.get(), EVP_sha256()) <= 0) throw std::runtime_error("LocalHttpServer: cannot sign");
+    }
+};
+
+std::unique_ptr<httplib::Server> MakeServer(LocalHttpServer::Scheme scheme) {
+    if (scheme == LocalHttpServer::Scheme::Http) return std::make_unique<httplib::Server>();
+    SelfSigned made;  // the server's context keeps its own references
+    auto server = std::make_unique<httplib::SSLServer>(made.cert.get(), made.key.get());
+    if (!server->is_valid()) throw std::runtime_error("LocalHttpServer: cannot set up TLS");
+    return server;
+}
+
+}  // namespace
+
 struct LocalHttpServer::Impl {
-    httplib::Server server;
+    explicit Impl(Scheme s) : scheme(s), serverPtr(MakeServer(s)), server(*serverPtr) {}
+    Scheme scheme;
+    std::unique_ptr<httplib::Server> serverPtr;
+    httplib::Server& server;
     std::thread thread;
     int port = 0;
 
@@ -172,7 +212,7 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
     }
 }
 
-LocalHttpServer::LocalHttpServer() : impl_(std::make_unique<Impl>()) {
+LocalHttpServer::LocalHttpServer(Scheme scheme) : impl_(std::make_unique<Impl>(scheme)) {
     Impl& impl = *impl_;
     const httplib::Server::Handler serve = [&impl](const httplib::Request& req, httplib::Response& res) {
         impl.Serve(req, res);
@@ -215,7 +255,8 @@ LocalHttpServer::~LocalHttpServer() {
 int LocalHttpServer::port() const { return impl_->port; }
 
 std::string LocalHttpServer::url(std::string_view pathAndQuery) const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + std::string(pathAndQuery);
+    const char* scheme = impl_->scheme == Scheme::Http ? "http" : "https";
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(impl_->port) + std::string(pathAndQuery);
 }
 
 void LocalHttpServer::Route(const std::string& method, const std::string& path, Reply reply) {

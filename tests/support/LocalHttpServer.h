@@ -2,6 +2,8 @@
 // An HTTP server on 127.0.0.1 (ephemeral port) with its own thread, scripted
 // per route, recording every request. All accessors are thread-safe. Stops on
 // destruction, releasing any reply that is still delayed or stalled.
+// With Scheme::HttpsSelfSigned it speaks TLS with a certificate made at start
+// that no client trusts, to show that certificates are checked.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -46,13 +48,15 @@ public:
 
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
-    LocalHttpServer();
+    enum class Scheme { Http, HttpsSelfSigned };
+
+    explicit LocalHttpServer(Scheme scheme = Scheme::Http);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:PORT" + pathAndQuery.
+    // "http://127.0.0.1:PORT" + pathAndQuery ("https://" with TLS).
     std::string url(std::string_view pathAndQuery = "") const;
 
     // The same reply to every `method` request of `path` (exact match, query
