@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -30,17 +31,6 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 bool IsPseudoHeader(std::string_view name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
-
-}  // namespace
-
-std::optional<std::string> LocalHttpServer::RecordedRequest::header(std::string_view name) const {
-    for (const auto& [k, v] : headers) {
-        if (NamesEqual(k, name)) return v;
-    }
-    return std::nullopt;
-}
-
-namespace {
 
 // A fresh key and a self-signed certificate for 127.0.0.1, valid for a day.
 struct SelfSigned {
@@ -74,6 +64,13 @@ std::unique_ptr<httplib::Server> MakeServer(LocalHttpServer::Scheme scheme) {
 }
 
 }  // namespace
+
+std::optional<std::string> LocalHttpServer::RecordedRequest::header(std::string_view name) const {
+    for (const auto& [k, v] : headers) {
+        if (NamesEqual(k, name)) return v;
+    }
+    return std::nullopt;
+}
 
 struct LocalHttpServer::Impl {
     explicit Impl(Scheme s) : scheme(s), serverPtr(MakeServer(s)), server(*serverPtr) {}
