@@ -41,13 +41,17 @@ FaceDecoderPool::FaceDecoderPool(engine::MessageInbox& inbox, std::string receiv
 }
 
 FaceDecoderPool::~FaceDecoderPool() {
+    Stop();
+    workers_.clear();
+}
+
+void FaceDecoderPool::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
     }
     work_.notify_all();
-    workers_.clear();
     idle_.notify_all();
 }
 

@@ -5,8 +5,9 @@
 // main loop delivers in a later frame. A failed decode answers handle 0 and
 // logs a warning. Handles count up and are not reused, so a late answer of an
 // earlier load can never name a newer texture. Every call is thread-safe.
-// Destruction drops the requests not yet started, waits for the ones being
-// decoded and posts nothing more; the inbox must outlive the pool.
+// Stopping drops the requests not yet started and posts nothing more, also for
+// the ones being decoded; destruction stops and joins the workers. The inbox
+// must outlive the pool.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
 
     struct Options {
         unsigned threads = 0;   // 0: DefaultThreadCount()
-        ImageLimits limits;     // for the default decode function
-        DecodeFunction decode;  // empty: ImageDecoder::DecodeFile
+        ImageLimits limits{};     // for the default decode function
+        DecodeFunction decode{};  // empty: ImageDecoder::DecodeFile
     };
 
     FaceDecoderPool(engine::MessageInbox& inbox, std::string receiverObjectName);
@@ -44,6 +45,9 @@ public:
     void loadImageReturnTexturePtrv2(const std::string& path, const std::string& slug, std::int32_t index) override;
     void DeleteAllTexturePtr() override;
     engine::TexturePtr Lookup(std::uint32_t handle) const override;
+
+    // Takes no more requests and answers none from now on; queued requests are dropped. Does not block.
+    void Stop();
 
     // Waits until every request made so far has been answered; false when `timeout` passed first.
     bool WaitUntilIdle(std::chrono::milliseconds timeout) const;

@@ -24,10 +24,10 @@ public:
     using EnvironmentFunction = std::function<std::optional<std::string>(const std::string& name)>;
 
     struct Options {
-        std::string dataPath;          // the persistent data folder
+        std::string dataPath{};           // the persistent data folder
         std::string sysfsRoot = "/sys";
-        SpawnFunction spawn;           // empty: posix_spawnp, children reaped
-        EnvironmentFunction environment;  // empty: the process environment
+        SpawnFunction spawn{};            // empty: posix_spawnp, children reaped
+        EnvironmentFunction environment{};  // empty: the process environment
     };
 
     LinuxDeviceBridge(const engine::Clock& clock, Options options);
