@@ -54,9 +54,9 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
     return value;
 }
 
+}  // namespace
 
-
-bool PosixSpawn(const std::vector<std::string>& argv, pid_t& pid, std::string& error) {
+bool LinuxDeviceBridge::StartProgram(const std::vector<std::string>& argv, pid_t& pid, std::string& error) {
     if (argv.empty()) {
         error = "nothing to start";
         return false;
@@ -85,15 +85,13 @@ bool PosixSpawn(const std::vector<std::string>& argv, pid_t& pid, std::string& e
     return true;
 }
 
-}  // namespace
-
 LinuxDeviceBridge::LinuxDeviceBridge(const engine::Clock& clock, Options options)
     : clock_(clock), options_(std::move(options)), children_(std::make_shared<Children>()) {
     if (!options_.spawn) {
         options_.spawn = [children = children_](const std::vector<std::string>& argv, std::string& error) {
             children->Reap();
             pid_t pid = 0;
-            if (!PosixSpawn(argv, pid, error)) return false;
+            if (!StartProgram(argv, pid, error)) return false;
             children->Add(pid);
             return true;
         };

@@ -5,6 +5,7 @@
 // vector (never a shell). The sysfs root, the environment and the way a
 // program is started can be replaced for tests.
 #include <sys/statvfs.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ public:
     static StorageSpace SpaceFromStatvfs(const struct statvfs& stats);
     // "fr_CA.UTF-8" gives "fr-CA", "de" gives "de"; empty for "C", "POSIX" and what is not a locale name.
     static std::optional<std::string> LocaleFromPosix(std::string_view value);
+
+    // Starts argv[0], looked up in PATH, with `argv` as it is: no shell, SIGPIPE at its
+    // default and no signal blocked in the child. The caller waits for `pid`.
+    static bool StartProgram(const std::vector<std::string>& argv, pid_t& pid, std::string& error);
 
     static constexpr const char* kUnknown = "unknown";
     static constexpr const char* kDefaultLocale = "en-US";
