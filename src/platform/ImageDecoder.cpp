@@ -1,5 +1,6 @@
 #include "platform/ImageDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -94,9 +95,13 @@ bool RunJpeg(JpegDecode& d, const ImageLimits& limits, std::vector<std::uint8_t>
     }
     const std::size_t stride = std::size_t{d.cinfo.output_width} * 4;
     pixels.resize(stride * d.cinfo.output_height);
+    // Several rows per call spare libjpeg a copy through its own row buffer.
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = pixels.data() + std::size_t{d.cinfo.output_scanline} * stride;
-        jpeg_read_scanlines(&d.cinfo, &row, 1);
+        JSAMPROW rows[16];
+        const JDIMENSION first = d.cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, d.cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixels.data() + std::size_t{first + i} * stride;
+        jpeg_read_scanlines(&d.cinfo, rows, count);
     }
     jpeg_finish_decompress(&d.cinfo);
     return true;
