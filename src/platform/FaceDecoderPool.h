@@ -1,0 +1,87 @@
+#pragma once
+// The face decoder's real backend: a pool of named worker threads decoding
+// JPEG and PNG files into textures. Each request is answered exactly once, by
+// the worker that decoded it, through the thread-safe message inbox, which the
+// main loop delivers in a later frame. A failed decode answers handle 0 and
+// logs a warning. Handles count up and are not reused, so a late answer of an
+// earlier load can never name a newer texture. Every call is thread-safe.
+// Stopping drops the requests not yet started and posts nothing more, also for
+// the ones being decoded; destruction stops and joins the workers. The inbox
+// must outlive the pool.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/MessageInbox.h"
+#include "platform/FaceDecoder.h"
+#include "platform/ImageDecoder.h"
+#include "platform/WorkerThread.h"
+
+namespace platform {
+
+class FaceDecoderPool final : public FaceDecoder {
+public:
+    // Returns the texture, or null with `error` set; may be called on several workers at once.
+    using DecodeFunction = std::function<engine::TexturePtr(const std::string& path, std::string& error)>;
+
+    struct Options {
+        unsigned threads = 0;   // 0: DefaultThreadCount()
+        ImageLimits limits{};     // for the default decode function
+        DecodeFunction decode{};  // empty: ImageDecoder::DecodeFile
+    };
+
+    FaceDecoderPool(engine::MessageInbox& inbox, std::string receiverObjectName);
+    FaceDecoderPool(engine::MessageInbox& inbox, std::string receiverObjectName, Options options);
+    ~FaceDecoderPool() override;
+    FaceDecoderPool(const FaceDecoderPool&) = delete;
+    FaceDecoderPool& operator=(const FaceDecoderPool&) = delete;
+
+    void loadImageReturnTexturePtrv2(const std::string& path, const std::string& slug, std::int32_t index) override;
+    void DeleteAllTexturePtr() override;
+    engine::TexturePtr Lookup(std::uint32_t handle) const override;
+
+    // Takes no more requests and answers none from now on; queued requests are dropped. Does not block.
+    void Stop();
+
+    // Waits until every request made so far has been answered; false when `timeout` passed first.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+    std::size_t ThreadCount() const { return workers_.size(); }
+    // Textures in the registry: made and not yet released.
+    std::size_t TextureCount() const;
+
+    // Hardware threads less one for the main loop, at least 1.
+    static unsigned DefaultThreadCount();
+
+private:
+    struct Job {
+        std::string path;
+        std::string slug;
+        std::int32_t index = 0;
+    };
+
+    void Work();
+    std::uint32_t Register(engine::TexturePtr texture);  // with mutex_ held
+
+    engine::MessageInbox& inbox_;
+    const std::string receiver_;
+    DecodeFunction decode_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_;
+    mutable std::condition_variable idle_;
+    std::deque<Job> queue_;
+    std::size_t busy_ = 0;
+    bool stopping_ = false;
+    std::unordered_map<std::uint32_t, engine::TexturePtr> textures_;
+    std::uint32_t nextHandle_ = 1;
+
+    std::vector<WorkerThread> workers_;  // last: joined before the state above goes
+};
+
+}  // namespace platform
