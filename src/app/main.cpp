@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,5 +13,11 @@ int main(int argc, char** argv) {
         if (!parsed.message.empty()) std::fprintf(stderr, "%s\n", parsed.message.c_str());
         return parsed.exitCode;
     }
-    return 0;
+    std::string error;
+    auto application = app::Application::Create(parsed.options, error);
+    if (!application) {
+        std::fprintf(stderr, "zirko-viewer: %s\n", error.c_str());
+        return 1;
+    }
+    return application->Run();
 }

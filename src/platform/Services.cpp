@@ -1,0 +1,10 @@
+#include "platform/Services.h"
+
+namespace platform {
+
+Services& Services::Current() {
+    static Services services;
+    return services;
+}
+
+}  // namespace platform

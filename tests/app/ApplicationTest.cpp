@@ -1,0 +1,101 @@
+#include "app/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+
+namespace {
+
+class QuitProbe : public engine::Component {
+public:
+    static inline int quits = 0;
+    static inline int sceneLoads = 0;
+
+protected:
+    void OnApplicationQuit() override { ++quits; }
+    void OnSceneLoaded(int index) override {
+        if (index == 0) ++sceneLoads;
+    }
+};
+
+app::AppOptions Headless(const testsupport::TempDir& dir) {
+    app::AppOptions o;
+    o.headless = true;
+    o.dataDir = dir.file("data");
+    o.fixedDt = 0.0166;
+    return o;
+}
+
+}  // namespace
+
+TEST(ApplicationTest, FixedStepRunEndsAfterTheFramesAndQuitsCleanly) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 120;
+    std::string error;
+    auto application = app::Application::Create(options, error);
+    ASSERT_TRUE(application) << error;
+    QuitProbe::quits = 0;
+    QuitProbe::sceneLoads = 0;
+    auto& probe = application->engine().CreateObject("probe");
+    probe.AddComponent<QuitProbe>();
+    application->engine().DontDestroyOnLoad(probe);
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_EQ(application->engine().frameTime().frameCount, 120u);
+    EXPECT_NEAR(application->engine().frameTime().unscaledTime, 120 * 0.0166, 1e-6);
+    EXPECT_EQ(application->engine().activeSceneName(), "MainLobby");
+    EXPECT_EQ(QuitProbe::sceneLoads, 1);
+    EXPECT_EQ(QuitProbe::quits, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/prefs.db")));
+}
+
+TEST(ApplicationTest, SecondsCountEngineTime) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.fixedDt = 0.25;
+    options.seconds = 2.0;
+    std::string error;
+    auto application = app::Application::Create(options, error);
+    ASSERT_TRUE(application) << error;
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_GE(application->engine().frameTime().unscaledTime, 2.0);
+    EXPECT_LE(application->engine().frameTime().frameCount, 9u);
+}
+
+TEST(ApplicationTest, FailedStartGivesOneLineReason) {
+    testsupport::TempDir dir;
+    { std::FILE* f = std::fopen(dir.file("blocker").c_str(), "w"); std::fclose(f); }
+    auto options = Headless(dir);
+    options.dataDir = dir.file("blocker/data");
+    std::string error;
+    EXPECT_FALSE(app::Application::Create(options, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+
+    options = Headless(dir);
+    options.logFile = dir.file("blocker/log.txt");
+    EXPECT_FALSE(app::Application::Create(options, error));
+    EXPECT_NE(error.find("log file"), std::string::npos);
+}
+
+TEST(ApplicationTest, LogFileReceivesLinesWithLevels) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 1;
+    options.logFile = dir.file("log.txt");
+    {
+        std::string error;
+        auto application = app::Application::Create(options, error);
+        ASSERT_TRUE(application) << error;
+        engine::Debug::LogWarning("ApplicationTest: a warning");
+        application->Run();
+    }
+    std::FILE* f = std::fopen(dir.file("log.txt").c_str(), "r");
+    ASSERT_TRUE(f);
+    char buf[4096] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_NE(std::string(buf, n).find("[warning] ApplicationTest: a warning"), std::string::npos);
+}
