@@ -6,12 +6,9 @@ namespace render {
 
 void NullRenderer::RenderEye(Eye eye, const RenderCamera& camera, std::span<const DrawItem> items,
                              std::span<const OverlayItem> overlays) {
-    EyePass pass;
-    pass.eye = eye;
-    pass.camera = camera;
-    pass.items.assign(items.begin(), items.end());
+    EyePass pass{eye, camera, std::vector<DrawItem>(items.begin(), items.end()), {},
+                 std::vector<OverlayItem>(overlays.begin(), overlays.end())};
     for (const DrawItem* item : VisibleInDrawOrder(camera, items)) pass.drawn.push_back(*item);
-    pass.overlays.assign(overlays.begin(), overlays.end());
     pending_.push_back(std::move(pass));
 }
 
