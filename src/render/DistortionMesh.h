@@ -8,7 +8,7 @@
 
 #include "engine/Math.h"
 #include "render/RenderTypes.h"
-#include "render/ViewerProfile.h"
+#include "platform/ViewerProfile.h"
 
 namespace render {
 

@@ -2,11 +2,19 @@
 // Small vocabulary shared by the renderer's pieces.
 #include <cstdint>
 
+#include "platform/StereoTypes.h"
+#include "platform/ViewerProfile.h"
+
 namespace render {
 
-enum class Eye { Left = 0, Right = 1 };
-
-inline int EyeIndex(Eye eye) { return eye == Eye::Left ? 0 : 1; }
+using Eye = platform::Eye;
+using platform::EyeIndex;
+using platform::EyeFrustum;
+using platform::EyeOffsetX;
+using platform::LensCenterOnScreen;
+using platform::LensDistortion;
+using platform::ScreenPoint;
+using platform::ViewerProfile;
 
 struct FrameSize {
     int width = 0;
@@ -14,13 +22,8 @@ struct FrameSize {
     friend bool operator==(const FrameSize&, const FrameSize&) = default;
 };
 
-// An asymmetric frustum as the tangents of the half-angles from the view axis
-// to each edge; all positive for a frustum that contains its axis.
-struct FovTangents {
-    float left = 1.0f;
-    float right = 1.0f;
-    float bottom = 1.0f;
-    float top = 1.0f;
-};
+
+
+using FovTangents = platform::FovTangents;
 
 }  // namespace render

@@ -9,7 +9,7 @@
 #include "render/DrawItem.h"
 #include "render/RenderCamera.h"
 #include "render/RenderTypes.h"
-#include "render/ViewerProfile.h"
+#include "platform/ViewerProfile.h"
 
 namespace render {
 

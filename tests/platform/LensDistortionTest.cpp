@@ -1,10 +1,10 @@
-#include "render/LensDistortion.h"
+#include "platform/LensDistortion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using render::LensDistortion;
+using platform::LensDistortion;
 
 TEST(LensDistortionTest, DistortsByTheRadialPolynomial) {
     LensDistortion d(0.5f, 0.25f);

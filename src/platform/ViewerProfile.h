@@ -2,10 +2,10 @@
 // The phone in the viewer: the screen's size, where the lenses sit over it,
 // how far their view may reach and how they distort. From it follow each
 // eye's asymmetric frustum and the lens centre on the screen.
-#include "render/LensDistortion.h"
-#include "render/RenderTypes.h"
+#include "platform/LensDistortion.h"
+#include "platform/StereoTypes.h"
 
-namespace render {
+namespace platform {
 
 struct ViewerProfile {
     struct Screen {
@@ -59,4 +59,4 @@ FovTangents EyeFrustum(const ViewerProfile& profile, Eye eye);
 // The eye's offset from the head centre along x, metres (half the lens separation).
 float EyeOffsetX(const ViewerProfile& profile, Eye eye);
 
-}  // namespace render
+}  // namespace platform

@@ -1,11 +1,11 @@
-#include "render/ViewerProfile.h"
+#include "platform/ViewerProfile.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/Math.h"
 
-namespace render {
+namespace platform {
 
 namespace {
 
@@ -58,4 +58,4 @@ float EyeOffsetX(const ViewerProfile& profile, Eye eye) {
     return eye == Eye::Left ? -half : half;
 }
 
-}  // namespace render
+}  // namespace platform

@@ -5,7 +5,7 @@
 // through the lens; the fitted inverse goes back.
 #include <vector>
 
-namespace render {
+namespace platform {
 
 class LensDistortion {
 public:
@@ -33,4 +33,4 @@ private:
     std::vector<float> coefficients_;
 };
 
-}  // namespace render
+}  // namespace platform

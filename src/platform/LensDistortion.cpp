@@ -1,9 +1,9 @@
-#include "render/LensDistortion.h"
+#include "platform/LensDistortion.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace render {
+namespace platform {
 
 namespace {
 
@@ -101,4 +101,4 @@ LensDistortion LensDistortion::ApproximateInverse(float maxRadius, int samples, 
     return LensDistortion(std::move(out));
 }
 
-}  // namespace render
+}  // namespace platform

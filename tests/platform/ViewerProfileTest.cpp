@@ -1,4 +1,4 @@
-#include "render/ViewerProfile.h"
+#include "platform/ViewerProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "engine/Math.h"
 
-using render::Eye;
-using render::EyeFrustum;
-using render::FovTangents;
-using render::LensCenterOnScreen;
-using render::ViewerProfile;
+using platform::Eye;
+using platform::EyeFrustum;
+using platform::FovTangents;
+using platform::LensCenterOnScreen;
+using platform::ViewerProfile;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(ViewerProfileTest, CenteredLensGivesSymmetricFrusta) {
 
 TEST(ViewerProfileTest, EdgesFollowTheScreenUntilTheLensLimit) {
     ViewerProfile p = CenteredProfile();
-    p.distortion = render::LensDistortion();
+    p.distortion = platform::LensDistortion();
     p.lenses.separation = 0.064f;  // lens centres 0.028 m from the outer edges, 0.032 m from the middle
     p.lenses.alignment = ViewerProfile::kAlignBottom;
     p.lenses.offset = 0.033f;  // 0.030 m above the screen's lower edge
@@ -87,8 +87,8 @@ TEST(ViewerProfileTest, LensHeightFollowsTheAlignment) {
     ViewerProfile p = CenteredProfile();
     EXPECT_NEAR(LensCenterOnScreen(p, Eye::Left).x, 0.03f, 1e-6f);
     EXPECT_NEAR(LensCenterOnScreen(p, Eye::Right).x, 0.09f, 1e-6f);
-    EXPECT_FLOAT_EQ(render::EyeOffsetX(p, Eye::Left), -0.03f);
-    EXPECT_FLOAT_EQ(render::EyeOffsetX(p, Eye::Right), 0.03f);
+    EXPECT_FLOAT_EQ(platform::EyeOffsetX(p, Eye::Left), -0.03f);
+    EXPECT_FLOAT_EQ(platform::EyeOffsetX(p, Eye::Right), 0.03f);
 }
 
 TEST(ViewerProfileTest, BrokenMeasurementsGiveFiniteFrusta) {
