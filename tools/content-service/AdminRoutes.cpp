@@ -102,7 +102,7 @@ Reply AdminRoutes::Handle(const RecordedRequest& sent, const RequestTarget& targ
             }
         }
         if (s.size() == 1 && s[0] == "generate" && method == "POST") {
-            const int size = body.is_object() && body.contains("face_size") ? body["face_size"].get<int>() : 1024;
+            const int size = body.is_object() && body.contains("face_size") ? body["face_size"].get<int>() : 0;
             std::string error;
             if (!service_.GenerateDemoCatalogue(size, error)) return Error(400, error);
             return Ok({{"vres", service_.Experiences()}});

@@ -16,7 +16,7 @@
 //   GET    /admin/requests, DELETE /admin/requests
 //   GET    /admin/vres, PUT /admin/vres/{slug} (the document), DELETE /admin/vres/{slug}
 //   GET    /admin/showcase, POST /admin/showcase {"vres": [slug, ...]}
-//   POST   /admin/generate                    {"face_size"?}
+//   POST   /admin/generate                    {"face_size"?} (default: the service's --face-size)
 //   POST   /admin/reset                       devices, faults, modes and requests forgotten
 #include "content-service/Reply.h"
 #include "content-service/RequestLog.h"

@@ -12,7 +12,6 @@
 #include "content-service/DemoCatalogue.h"
 #include "content-service/DeviceDocument.h"
 #include "content-service/DeviceRegistry.h"
-#include "content-service/SafeName.h"
 
 namespace contentservice {
 
@@ -330,7 +329,7 @@ bool ContentService::SetShowcase(const std::vector<std::string>& slugs, std::str
 
 bool ContentService::GenerateDemoCatalogue(int faceSize, std::string& error) {
     std::lock_guard lock(impl_->mutex);
-    return DemoCatalogue::Build(impl_->catalogue, faceSize, error);
+    return DemoCatalogue::Build(impl_->catalogue, faceSize > 0 ? faceSize : impl_->options.faceSize, error);
 }
 
 std::vector<RecordedRequest> ContentService::Requests() const {

@@ -85,7 +85,8 @@ public:
     bool RemoveExperience(const std::string& slug);
     std::vector<std::string> Showcase() const;
     bool SetShowcase(const std::vector<std::string>& slugs, std::string& error);
-    // Writes the demo experiences and their files into the data folder (DemoCatalogue.h).
+    // Writes the demo experiences and their files into the data folder (DemoCatalogue.h);
+    // `faceSize` 0 takes the one of the options.
     bool GenerateDemoCatalogue(int faceSize, std::string& error);
 
     // What clients sent, oldest first (admin calls are not kept).

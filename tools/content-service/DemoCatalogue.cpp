@@ -33,7 +33,7 @@ constexpr std::array<std::pair<const char*, Face>, 6> kServiceFaces = {{
     {"back", Face::Front},
 }};
 
-struct RenderSpec {
+struct RenderPlan {
     const char* slug;
     const char* name;
     int assetVersion;
@@ -41,28 +41,28 @@ struct RenderSpec {
     const char* ambientAudio;  // nullptr: none
 };
 
-struct GroupSpec {
+struct GroupPlan {
     const char* slug;
     const char* name;
-    std::vector<RenderSpec> renders;
+    std::vector<RenderPlan> renders;
 };
 
-struct ExperienceSpec {
+struct ExperiencePlan {
     const char* slug;
     const char* name;
     const char* description;
     bool withCompany;
-    std::vector<GroupSpec> groups;
+    std::vector<GroupPlan> groups;
 };
 
 class Writer {
 public:
     Writer(Catalogue& catalogue, int faceSize) : catalogue_(catalogue), faceSize_(faceSize) {}
 
-    Json Build(const ExperienceSpec& spec);
+    Json Build(const ExperiencePlan& plan);
 
 private:
-    Json Render(const ExperienceSpec& vre, const RenderSpec& r, std::size_t index);
+    Json Render(const ExperiencePlan& vre, const RenderPlan& r, std::size_t index);
     std::string Url(const std::string& relative) const { return "{base}/files/" + relative; }
     void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
         imagegen::WriteFileAtomic(catalogue_.filesDir() / relative, bytes);
@@ -73,7 +73,7 @@ private:
     imagegen::Generator gen_;
 };
 
-Json Writer::Render(const ExperienceSpec& vre, const RenderSpec& r, std::size_t index) {
+Json Writer::Render(const ExperiencePlan& vre, const RenderPlan& r, std::size_t index) {
     const std::string dir = std::string(vre.slug) + "/";
     imagegen::FaceOptions options;
     options.size = faceSize_;
@@ -120,12 +120,12 @@ Json Writer::Render(const ExperienceSpec& vre, const RenderSpec& r, std::size_t 
     return j;
 }
 
-Json Writer::Build(const ExperienceSpec& spec) {
+Json Writer::Build(const ExperiencePlan& plan) {
     Json doc;
-    doc["slug"] = spec.slug;
-    doc["name"] = spec.name;
-    doc["company_name"] = spec.withCompany ? "Zirko Demo Studio" : "";
-    doc["description"] = spec.description;
+    doc["slug"] = plan.slug;
+    doc["name"] = plan.name;
+    doc["company_name"] = plan.withCompany ? "Zirko Demo Studio" : "";
+    doc["description"] = plan.description;
     doc["status"] = "published";
     doc["created"] = kCreated;
     doc["modified"] = kModified;
@@ -135,7 +135,7 @@ Json Writer::Build(const ExperienceSpec& spec) {
     doc["show_markup"] = true;
     doc["enable_floorplan_direction_up"] = false;
 
-    if (spec.withCompany) {
+    if (plan.withCompany) {
         const std::string logo = "company/zirko-demo.png";
         Write(logo, imagegen::EncodePng(
                         gen_.DrawLogo("Zirko Demo", DemoCatalogue::kLogoWidth, DemoCatalogue::kLogoHeight)));
@@ -145,11 +145,11 @@ Json Writer::Build(const ExperienceSpec& spec) {
     Json groups = Json::array();
     Json placements = Json::array();
     std::size_t renderIndex = 0;
-    for (std::size_t g = 0; g < spec.groups.size(); ++g) {
-        const GroupSpec& group = spec.groups[g];
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        const GroupPlan& group = plan.groups[g];
         Json renders = Json::array();
         for (const auto& r : group.renders) {
-            renders.push_back(Render(spec, r, renderIndex));
+            renders.push_back(Render(plan, r, renderIndex));
             Json adjacency = Json::array();
             for (const auto& other : group.renders)
                 if (std::string(other.slug) != r.slug) adjacency.push_back(Json{{"id", other.slug}});
@@ -162,21 +162,21 @@ Json Writer::Build(const ExperienceSpec& spec) {
         }
         // A navigation hotspot to each other group, on the ground ahead and to the side.
         Json hotspots = Json::array();
-        for (std::size_t o = 0; o < spec.groups.size(); ++o) {
+        for (std::size_t o = 0; o < plan.groups.size(); ++o) {
             if (o == g) continue;
             const double side = o < g ? -1.0 : 1.0;
-            hotspots.push_back(Json{{"id", spec.groups[o].slug},
+            hotspots.push_back(Json{{"id", plan.groups[o].slug},
                                     {"x", 2.0 * side},
                                     {"y", -1.5},
                                     {"z", 3.0},
-                                    {"label_output", spec.groups[o].name},
+                                    {"label_output", plan.groups[o].name},
                                     {"theme", "light"},
                                     {"ground", true}});
         }
         Json jg;
         jg["slug"] = group.slug;
         jg["name"] = group.name;
-        jg["vre"] = spec.slug;
+        jg["vre"] = plan.slug;
         jg["fprs"] = std::move(renders);
         jg["adjacency_data"] = std::move(hotspots);
         groups.push_back(std::move(jg));
@@ -262,7 +262,7 @@ bool DemoCatalogue::Build(Catalogue& catalogue, int faceSize, std::string& error
         error = "face size must be within 16..8192";
         return false;
     }
-    const std::vector<ExperienceSpec> specs = {
+    const std::vector<ExperiencePlan> plans = {
         {"demo-harbour",
          "Harbour Walk",
          "A walk from the pier to the market.",
@@ -280,11 +280,11 @@ bool DemoCatalogue::Build(Catalogue& catalogue, int faceSize, std::string& error
         Writer writer(catalogue, faceSize);
         imagegen::Generator gen;
         std::vector<std::string> slugs;
-        for (const auto& spec : specs) {
-            Json doc = writer.Build(spec);
-            if (std::string(spec.slug) == "demo-gallery") AddGalleryAssets(catalogue, gen, doc);
+        for (const auto& plan : plans) {
+            Json doc = writer.Build(plan);
+            if (std::string(plan.slug) == "demo-gallery") AddGalleryAssets(catalogue, gen, doc);
             if (!catalogue.PutExperience(doc, error)) return false;
-            slugs.push_back(spec.slug);
+            slugs.push_back(plan.slug);
         }
         return catalogue.SetShowcase(slugs, error);
     } catch (const std::exception& e) {
