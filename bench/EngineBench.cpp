@@ -9,6 +9,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/Event.h"
 
 // The replacements below pair malloc with free; once inlined, GCC cannot see
 // that every new here is ours.
@@ -47,11 +48,13 @@ using namespace engine;
 class Spinner : public Component {
 public:
     float angle = 0.0f;
+    Event<float>* turned = nullptr;
 
 protected:
     void Update() override {
         angle += 90.0f * Time::deltaTime();
         transform().SetLocalRotation(Quat::Euler(0.0f, angle, 0.0f));
+        if (turned) turned->Raise(angle);
     }
     void LateUpdate() override { benchmark::DoNotOptimize(transform().position()); }
 };
@@ -91,11 +94,17 @@ void BM_FrameWith1000Objects(benchmark::State& state) {
     ManualClock clock;
     Engine engine(clock);
     SceneObject& root = engine.CreateObject("root");
+    // One event raised per frame, with handlers too big for std::function's small buffer.
+    Event<float> turned;
+    double sums[4] = {};
     for (int i = 0; i < 1000; ++i) {
         SceneObject& o = engine.CreateObject("spinner", i % 2 ? &root : nullptr);
-        o.AddComponent<Spinner>();
+        auto& s = o.AddComponent<Spinner>();
+        if (i < 4) turned.Subscribe(s.lifetime(), [&sums, i, &o, &s](float a) { sums[i] += a + o.layer() + s.angle; });
+        if (i == 0) s.turned = &turned;
     }
     RunFrames(state, clock, engine);
+    benchmark::DoNotOptimize(sums);
 }
 BENCHMARK(BM_FrameWith1000Objects);
 
