@@ -1,0 +1,32 @@
+#pragma once
+// JSON text in and out without exceptions crossing this boundary.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using Json = nlohmann::json;
+// Keeps keys in insertion order, for documents whose key order is fixed.
+using OrderedJson = nlohmann::ordered_json;
+
+enum class JsonDuplicateKeys {
+    KeepLast,   // nlohmann's own rule
+    KeepFirst,  // a key is its first entry in the object
+};
+
+class JsonText {
+public:
+    // Empty with `error` set on malformed text (invalid UTF-8 included).
+    static std::optional<Json> Parse(std::string_view text, JsonDuplicateKeys duplicates,
+                                     std::string* error = nullptr);
+
+    // Compact unless `indent` >= 0. Empty with `error` set when a text value
+    // is not valid UTF-8.
+    static std::optional<std::string> Dump(const Json& value, std::string* error = nullptr, int indent = -1);
+    static std::optional<std::string> Dump(const OrderedJson& value, std::string* error = nullptr, int indent = -1);
+};
+
+}  // namespace platform
