@@ -9,17 +9,18 @@ JsonFields::JsonFields(const Json& object, std::string context) : object_(object
 void JsonFields::Fail(std::string message) {
     if (!ok_) return;
     ok_ = false;
-    error_ = context_.empty() ? std::move(message) : context_ + ": " + message;
+    error_.clear();
+    if (!context_.empty()) error_.append(context_).append(": ");
+    error_.append(message);
 }
 
 void JsonFields::Failed(std::string_view key, JsonReadStatus status, std::string_view wanted) {
-    std::string quoted = "\"" + std::string(key) + "\"";
-    switch (status) {
-        case JsonReadStatus::Absent: Fail("missing key " + quoted); break;
-        case JsonReadStatus::WrongType: Fail(quoted + " is not " + std::string(wanted)); break;
-        case JsonReadStatus::OutOfRange: Fail(quoted + " is out of range"); break;
-        case JsonReadStatus::Ok: break;
-    }
+    std::string message;
+    if (status == JsonReadStatus::Absent) message.append("missing key ");
+    message.append("\"").append(key).append("\"");
+    if (status == JsonReadStatus::WrongType) message.append(" is not ").append(wanted);
+    if (status == JsonReadStatus::OutOfRange) message.append(" is out of range");
+    Fail(std::move(message));
 }
 
 const Json* JsonFields::Container(std::string_view key, bool required, bool array) {

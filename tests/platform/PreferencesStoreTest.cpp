@@ -22,6 +22,12 @@ std::unique_ptr<PreferencesStore> OpenStore(const std::string& path) {
     return store;
 }
 
+std::string Key(char prefix, std::size_t i) {
+    std::string key(1, prefix);
+    key.append(std::to_string(i));
+    return key;
+}
+
 }  // namespace
 
 TEST(PreferencesStoreTest, ValuesSurviveTheNextLaunch) {
@@ -131,17 +137,17 @@ TEST(PreferencesStoreTest, NumbersKeepTheirValues) {
     {
         auto prefs = OpenStore(path);
         ASSERT_TRUE(prefs);
-        for (std::size_t i = 0; i < std::size(floats); ++i) prefs->SetFloat("f" + std::to_string(i), floats[i]);
-        for (std::size_t i = 0; i < std::size(ints); ++i) prefs->SetInt("i" + std::to_string(i), ints[i]);
+        for (std::size_t i = 0; i < std::size(floats); ++i) prefs->SetFloat(Key('f', i), floats[i]);
+        for (std::size_t i = 0; i < std::size(ints); ++i) prefs->SetInt(Key('i', i), ints[i]);
         prefs->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     }
     auto prefs = OpenStore(path);
     ASSERT_TRUE(prefs);
     for (std::size_t i = 0; i < std::size(floats); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(prefs->GetFloat("f" + std::to_string(i), 7.0f)),
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(prefs->GetFloat(Key('f', i), 7.0f)),
                   std::bit_cast<std::uint32_t>(floats[i]))
             << floats[i];
-    for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(prefs->GetInt("i" + std::to_string(i), 7), ints[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(prefs->GetInt(Key('i', i), 7), ints[i]);
     EXPECT_TRUE(std::isnan(prefs->GetFloat("nan", 7.0f)));
 }
 
