@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "content/Configuration.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
@@ -45,6 +46,11 @@ bool Application::Start(std::string& error) {
         fileSink_ = file;
         engine::Debug::AddSink(fileSink_);
     }
+
+    settings_ = Settings::Load(options_.settings, error);
+    if (!settings_) return false;
+    content::Configuration::SetContentHost(settings_->Resolve(options_.contentHost, "content_host",
+                                                              content::Configuration::DEFAULT_CONTENT_HOST));
 
     folders_ = platform::DataFolders::Open(options_.dataDir, options_.appDataDir, error);
     if (!folders_) return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/Settings.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -35,6 +36,7 @@ public:
     engine::Engine& engine() { return *engine_; }
     const platform::DataFolders& folders() const { return *folders_; }
     platform::Preferences& preferences() { return *preferences_; }
+    const Settings& settings() const { return *settings_; }
 
 private:
     explicit Application(const AppOptions& options);
@@ -43,6 +45,7 @@ private:
     void PaceFrame(double frameStart);
 
     AppOptions options_;
+    std::optional<Settings> settings_;
     std::shared_ptr<engine::LogSink> consoleSink_;
     std::shared_ptr<engine::LogSink> fileSink_;
     std::optional<platform::DataFolders> folders_;

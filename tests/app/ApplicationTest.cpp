@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "content/Configuration.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -98,4 +99,39 @@ TEST(ApplicationTest, LogFileReceivesLinesWithLevels) {
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     EXPECT_NE(std::string(buf, n).find("[warning] ApplicationTest: a warning"), std::string::npos);
+}
+
+TEST(ApplicationTest, ContentHostComesFromTheCommandLineThenTheSettingsFile) {
+    testsupport::TempDir dir;
+    {
+        std::FILE* f = std::fopen(dir.file("settings.json").c_str(), "w");
+        std::fputs(R"({"content_host": "http://127.0.0.1:9"})", f);
+        std::fclose(f);
+    }
+    auto options = Headless(dir);
+    options.settings = dir.file("settings.json");
+    std::string error;
+    {
+        auto application = app::Application::Create(options, error);
+        ASSERT_TRUE(application) << error;
+        EXPECT_EQ(content::Configuration::ContentHost(), "http://127.0.0.1:9");
+    }
+    options.contentHost = "http://127.0.0.1:8";
+    {
+        auto application = app::Application::Create(options, error);
+        ASSERT_TRUE(application) << error;
+        EXPECT_EQ(content::Configuration::ContentHost(), "http://127.0.0.1:8");
+    }
+    content::Configuration::SetContentHost(content::Configuration::DEFAULT_CONTENT_HOST);
+
+    {
+        std::FILE* f = std::fopen(dir.file("bad.json").c_str(), "w");
+        std::fputs(R"({"content_host": 5})", f);
+        std::fclose(f);
+    }
+    options.settings = dir.file("bad.json");
+    EXPECT_FALSE(app::Application::Create(options, error));
+    EXPECT_NE(error.find("content_host"), std::string::npos);
+    options.settings = dir.file("missing.json");
+    EXPECT_FALSE(app::Application::Create(options, error));
 }
