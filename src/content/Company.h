@@ -30,6 +30,11 @@ public:
     // True when `other` is present and its modification text is the same.
     bool Equals(const Company* other) const;
 
+    // The stored forms: JSON (keys are the persisted field names) and binary.
+    static constexpr std::string_view kRecordTypeTag = "content.Company";
+    OrderedJson ToJson() const { return ToStoredJson(*this); }
+    bool FromJson(const Json& in, std::string& error) { return FromStoredJson(in, *this, error); }
+
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
         v("name", s.name);

@@ -89,6 +89,11 @@ public:
     std::string& FaceUrl(int index);
     const std::string& FaceUrl(int index) const;
 
+    // The stored forms: JSON (keys are the persisted field names) and binary.
+    static constexpr std::string_view kRecordTypeTag = "content.FPRV2";
+    OrderedJson ToJson() const { return ToStoredJson(*this); }
+    bool FromJson(const Json& in, std::string& error) { return FromStoredJson(in, *this, error); }
+
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
         v("id", s.id);

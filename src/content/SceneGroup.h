@@ -44,6 +44,11 @@ public:
     // Points every render at the group's adjacency array.
     void ShareAdjacencyWithRenders();
 
+    // The stored forms: JSON (keys are the persisted field names) and binary.
+    static constexpr std::string_view kRecordTypeTag = "content.SceneGroup";
+    OrderedJson ToJson() const { return ToStoredJson(*this); }
+    bool FromJson(const Json& in, std::string& error) { return FromStoredJson(in, *this, error); }
+
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
         v("slug", s.slug);

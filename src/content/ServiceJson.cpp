@@ -1,7 +1,5 @@
 #include "content/ServiceJson.h"
 
-#include <cfloat>
-#include <cmath>
 
 namespace content::servicejson {
 
@@ -19,68 +17,75 @@ void ExpectObject(const Json& value, std::string_view what) {
 
 const Json* Find(const Json& object, std::string_view key) {
     ExpectObject(object, "the value holding " + Quoted(key));
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
+    return platform::JsonFind(object, key);
 }
 
 bool Has(const Json& object, std::string_view key) {
     return Find(object, key) != nullptr;
 }
 
+namespace {
+
+template <platform::JsonScalar T>
+T As(const Json& value, std::string_view what, const char* kind) {
+    auto result = platform::JsonAs<T>(value);
+    switch (result.status) {
+        case platform::JsonReadStatus::Ok:
+            return std::move(result.value);
+        case platform::JsonReadStatus::OutOfRange:
+            throw ParseError(std::string(what) + " is out of range");
+        default:
+            throw ParseError(std::string(what) + " is not " + kind);
+    }
+}
+
+template <platform::JsonScalar T, class Field>
+bool ReadOptional(const Json& object, std::string_view key, Field& field, const char* kind) {
+    const Json* value = Find(object, key);
+    if (!value) return false;
+    field = As<T>(*value, Quoted(key), kind);
+    return true;
+}
+
+template <platform::JsonScalar T>
+T ReadRequired(const Json& object, std::string_view key, const char* kind) {
+    const Json* value = Find(object, key);
+    if (!value) throw ParseError("missing required key " + Quoted(key));
+    return As<T>(*value, Quoted(key), kind);
+}
+
+}  // namespace
+
 std::string AsText(const Json& value, std::string_view what) {
-    if (!value.is_string()) throw ParseError(std::string(what) + " is not a text");
-    return value.get<std::string>();
+    return As<std::string>(value, what, "a text");
 }
 
 float AsFloat(const Json& value, std::string_view what) {
-    if (!value.is_number()) throw ParseError(std::string(what) + " is not a number");
-    double d = value.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) {
-        throw ParseError(std::string(what) + " is out of range");
-    }
-    return static_cast<float>(d);
+    return As<float>(value, what, "a number");
 }
 
 bool ReadText(const Json& object, std::string_view key, std::string& field) {
-    const Json* value = Find(object, key);
-    if (!value) return false;
-    field = AsText(*value, Quoted(key));
-    return true;
+    return ReadOptional<std::string>(object, key, field, "a text");
 }
 
 bool ReadText(const Json& object, std::string_view key, OptText& field) {
-    const Json* value = Find(object, key);
-    if (!value) return false;
-    field = AsText(*value, Quoted(key));
-    return true;
+    return ReadOptional<std::string>(object, key, field, "a text");
 }
 
 bool ReadFloat(const Json& object, std::string_view key, float& field) {
-    const Json* value = Find(object, key);
-    if (!value) return false;
-    field = AsFloat(*value, Quoted(key));
-    return true;
+    return ReadOptional<float>(object, key, field, "a number");
 }
 
 bool ReadBool(const Json& object, std::string_view key, bool& field) {
-    const Json* value = Find(object, key);
-    if (!value) return false;
-    if (!value->is_boolean()) throw ParseError(Quoted(key) + " is not a truth value");
-    field = value->get<bool>();
-    return true;
+    return ReadOptional<bool>(object, key, field, "a truth value");
 }
 
 std::string RequireText(const Json& object, std::string_view key) {
-    const Json* value = Find(object, key);
-    if (!value) throw ParseError("missing required key " + Quoted(key));
-    return AsText(*value, Quoted(key));
+    return ReadRequired<std::string>(object, key, "a text");
 }
 
 float RequireFloat(const Json& object, std::string_view key) {
-    const Json* value = Find(object, key);
-    if (!value) throw ParseError("missing required key " + Quoted(key));
-    return AsFloat(*value, Quoted(key));
+    return ReadRequired<float>(object, key, "a number");
 }
 
 const Json* FindArray(const Json& object, std::string_view key) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "content/RecordArray.h"
+#include "platform/JsonRead.h"
 
 namespace content {
 
-using Json = nlohmann::json;
+using Json = platform::Json;
+using OrderedJson = platform::OrderedJson;
 
 class ParseError : public std::runtime_error {
 public:

@@ -22,8 +22,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "content/DateTime.h"
 #include "content/RecordArray.h"
 #include "content/ServiceJson.h"
@@ -56,7 +54,7 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // ---- JSON form ---------------------------------------------------------
 
 template <class T>
-Json ToJsonValue(const T& value);
+OrderedJson ToJsonValue(const T& value);
 
 class JsonWriter {
 public:
@@ -64,14 +62,14 @@ public:
     void operator()(const char* name, const T& field) {
         json_[name] = ToJsonValue(field);
     }
-    Json Take() { return std::move(json_); }
+    OrderedJson Take() { return std::move(json_); }
 
 private:
-    Json json_ = Json::object();
+    OrderedJson json_ = OrderedJson::object();
 };
 
 template <class T>
-Json ToJsonValue(const T& value) {
+OrderedJson ToJsonValue(const T& value) {
     if constexpr (std::is_same_v<T, DateTime>) {
         return FormatDateTime(value);
     } else if constexpr (std::is_same_v<T, float>) {
@@ -79,19 +77,19 @@ Json ToJsonValue(const T& value) {
     } else if constexpr (std::is_enum_v<T>) {
         return static_cast<std::underlying_type_t<T>>(value);
     } else if constexpr (IsOptional<T>::value) {
-        return value ? ToJsonValue(*value) : Json(nullptr);
+        return value ? ToJsonValue(*value) : OrderedJson(nullptr);
     } else if constexpr (IsSharedPtr<T>::value) {
-        return value ? ToJsonValue(*value) : Json(nullptr);
+        return value ? ToJsonValue(*value) : OrderedJson(nullptr);
     } else if constexpr (Record<T>) {
         JsonWriter writer;
         T::Fields(value, writer);
         return writer.Take();
     } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
-        Json array = Json::array();
+        OrderedJson array = OrderedJson::array();
         for (const auto& element : value) array.push_back(ToJsonValue(element));
         return array;
     } else {
-        return Json(value);
+        return OrderedJson(value);
     }
 }
 
@@ -203,9 +201,9 @@ void ArchiveRecord(Archive& archive, T& record) {
 
 }  // namespace storedform
 
-// The JSON form of a record.
+// The JSON form of a record, keys in field order.
 template <storedform::Record T>
-Json ToStoredJson(const T& record) {
+OrderedJson ToStoredJson(const T& record) {
     return storedform::ToJsonValue(record);
 }
 
@@ -215,6 +213,18 @@ T FromStoredJson(const Json& json) {
     T record{};
     storedform::FromJsonValue(json, record, "record");
     return record;
+}
+
+// The same without exceptions: `record` is replaced only on success.
+template <storedform::Record T>
+bool FromStoredJson(const Json& json, T& record, std::string& error) {
+    try {
+        record = FromStoredJson<T>(json);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
 }
 
 }  // namespace content

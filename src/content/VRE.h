@@ -105,6 +105,11 @@ public:
     // The name as shown: each of / ? ( ) \ . ; becomes one blank.
     static std::string CleanName(std::string text);
 
+    // The stored forms: JSON (keys are the persisted field names) and binary.
+    static constexpr std::string_view kRecordTypeTag = "content.VRE";
+    OrderedJson ToJson() const { return ToStoredJson(*this); }
+    bool FromJson(const Json& in, std::string& error) { return FromStoredJson(in, *this, error); }
+
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
         v("id", s.id);
