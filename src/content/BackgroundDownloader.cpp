@@ -34,7 +34,8 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
 
 void BackgroundDownloader::Awake() {
     engine::Handle<BackgroundDownloader>& slot = InstanceSlot();
-    if (slot.get() && !slot.get()->destroying() && slot.get() != this) {
+    if (BackgroundDownloader* first = slot.get();
+        first && first != this && !first->destroying() && &first->engine() == &engine()) {
         engine().Destroy(gameObject());
         return;
     }

@@ -36,7 +36,9 @@ DownloadManager::Request::Request(std::string urlIn, DownloadDelegate delIn)
 
 DownloadManager& DownloadManager::instance() {
     engine::Handle<DownloadManager>& slot = InstanceSlot();
-    if (DownloadManager* dm = slot.get(); dm && !dm->destroying()) return *dm;
+    if (DownloadManager* dm = slot.get(); dm && !dm->destroying() && &dm->engine() == engine::Engine::Current()) {
+        return *dm;
+    }
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) throw std::logic_error("DownloadManager:instance: no engine");
     engine::SceneObject& object = engine->CreateObject("DownloadManager");

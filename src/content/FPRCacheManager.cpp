@@ -26,6 +26,12 @@ engine::Handle<FPRCacheManager>& InstanceSlot() {
     return instance;
 }
 
+// The registered manager, when it is alive and belongs to the running engine.
+FPRCacheManager* Registered() {
+    FPRCacheManager* m = InstanceSlot().get();
+    return m && !m->destroying() && &m->engine() == engine::Engine::Current() ? m : nullptr;
+}
+
 bool UsesRenderSlug(FPRCacheManager::VreList vres, const std::string& slug) {
     for (const auto& vre : vres) {
         if (!vre || !vre->sgs) continue;
@@ -93,20 +99,18 @@ bool FPRCache::FromJson(const std::string& text, FPRCache& out, std::string& err
 // ---- FPRCacheManager ------------------------------------------------------
 
 FPRCacheManager& FPRCacheManager::instance() {
-    engine::Handle<FPRCacheManager>& slot = InstanceSlot();
-    if (FPRCacheManager* m = slot.get(); m && !m->destroying()) return *m;
+    if (FPRCacheManager* m = Registered()) return *m;
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) throw std::logic_error("FPRCacheManager:instance: no engine");
     engine::SceneObject& object = engine->CreateObject("FPRCacheManager");
     FPRCacheManager& manager = object.AddComponent<FPRCacheManager>();
     engine->DontDestroyOnLoad(object);
-    slot = &manager;
+    InstanceSlot() = &manager;
     return manager;
 }
 
 void FPRCacheManager::Awake() {
-    engine::Handle<FPRCacheManager>& slot = InstanceSlot();
-    if (!slot.get() || slot.get()->destroying()) slot = this;
+    if (!Registered()) InstanceSlot() = this;
     ReadIndex();
 }
 
