@@ -14,14 +14,16 @@ namespace engine {
 
 namespace {
 
-// Strict weak order: by distance with NaN after everything, then the higher
-// sorting order.
+// By distance with NaN after everything, then the higher sorting order,
+// then, within one canvas tree, the later drawn.
 bool Before(const RaycastResult& a, const RaycastResult& b) {
     const bool aNan = std::isnan(a.distance);
     const bool bNan = std::isnan(b.distance);
     if (aNan != bNan) return bNan;
     if (!aNan && a.distance != b.distance) return a.distance < b.distance;
-    return a.sortingOrder > b.sortingOrder;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    const Canvas* root = a.rootCanvas.get();
+    return root && root == b.rootCanvas.get() && a.depth > b.depth;
 }
 
 SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {

@@ -32,8 +32,8 @@ public:
     // (cleared first), sorted by SortRaycastResults.
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results);
     // Nearest first (NaN distances last); equal distances: higher sorting
-    // order first, then the ray casters' own order (front-most first within
-    // a canvas). Stable, and allocates nothing.
+    // order first, then, within one canvas tree, the front-most first;
+    // otherwise the ray casters' order. Stable, and allocates nothing.
     static void SortRaycastResults(std::vector<RaycastResult>& results);
 
     // Moves the hover to `newEnterTarget` (nullptr: off everything). Exit

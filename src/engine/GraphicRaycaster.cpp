@@ -21,7 +21,8 @@ struct Walk {
     const Ray& ray;
     const Camera* camera;
     GraphicRaycaster& caster;
-    const Canvas& canvas;
+    const Canvas& canvas;  // hits only for this canvas's own graphics
+    Canvas& root;
     Vector3 canvasNormal;
     Vector3 canvasPoint;
     float canvasDistance;  // NaN when the ray runs along the canvas plane
@@ -63,12 +64,15 @@ struct Walk {
         hit.distance = distance;
         hit.worldPosition = point;
         hit.worldNormal = -normal;
-        hit.sortingOrder = canvas.sortingOrder;
+        hit.sortingOrder = root.sortingOrder;
         hit.depth = myDepth;
+        hit.rootCanvas = Handle<Canvas>(root);
         results.push_back(std::move(hit));
     }
 
-    void Node(SceneObject& o, CanvasGroup::State groups) {
+    // Depth counts every graphic of the root's tree, so a nested canvas's
+    // graphics sort among the root's by draw order.
+    void Node(SceneObject& o, CanvasGroup::State groups, const Canvas* drawnIn) {
         if (!o.activeInHierarchy()) return;
         CanvasGroup::State own;
         if (CanvasGroup::Apply(o, own)) {
@@ -80,12 +84,16 @@ struct Walk {
         }
         for (std::size_t i = 0; i < o.componentCount(); ++i) {
             auto* g = dynamic_cast<Graphic*>(o.GetComponentAt(i));
-            if (g && g->isActiveAndEnabled() && !g->destroying()) TryHit(*g, groups);
+            if (!g || !g->isActiveAndEnabled() || g->destroying()) continue;
+            if (drawnIn == &canvas) {
+                TryHit(*g, groups);
+            } else {
+                ++depth;
+            }
         }
         for (SceneObject* child : o.children()) {
             const Canvas* nested = child->GetComponent<Canvas>();
-            if (nested && nested->enabled()) continue;
-            Node(*child, groups);
+            Node(*child, groups, nested && nested->enabled() ? nested : drawnIn);
         }
     }
 };
@@ -109,13 +117,20 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     const float canvasDistance =
         std::fabs(along) < 1e-6f ? std::nanf("") : glm::dot(canvasNormal, canvasPoint - ray.origin) / along;
 
-    SceneObject& root = gameObject();
+    // The walk starts at the root canvas: depth and the canvas groups run
+    // down from there.
+    Canvas* root = nullptr;
+    for (SceneObject* o = &gameObject(); o; o = o->parent()) {
+        Canvas* c = o->GetComponent<Canvas>();
+        if (c && c->enabled()) root = c;
+    }
+    SceneObject& top = root->gameObject();
     CanvasGroup::State above;
-    if (SceneObject* parent = root.parent()) above = CanvasGroup::Effective(*parent);
+    if (SceneObject* parent = top.parent()) above = CanvasGroup::Effective(*parent);
     const std::size_t first = results.size();
-    Walk walk{ray, eventCamera(), *this, *canvas, canvasNormal, canvasPoint, canvasDistance,
+    Walk walk{ray, eventCamera(), *this, *canvas, *root, canvasNormal, canvasPoint, canvasDistance,
               ignoreReversedGraphics, results};
-    walk.Node(root, above);
+    walk.Node(top, above, root);
     // Drawn later is in front: the canvas's hits front-most first.
     std::reverse(results.begin() + static_cast<std::ptrdiff_t>(first), results.end());
 }
