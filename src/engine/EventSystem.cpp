@@ -36,6 +36,26 @@ SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
     return nullptr;
 }
 
+int Depth(const SceneObject* o) {
+    int d = 0;
+    for (; o && o->parent(); o = o->parent()) ++d;
+    return d;
+}
+
+// Stable; the lists are a hover chain long.
+void SortDeepestFirst(std::vector<Handle<SceneObject>>& objects) {
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        Handle<SceneObject> moving = std::move(objects[i]);
+        const int depth = Depth(moving.get());
+        std::size_t j = i;
+        while (j > 0 && Depth(objects[j - 1].get()) < depth) {
+            objects[j] = std::move(objects[j - 1]);
+            --j;
+        }
+        objects[j] = std::move(moving);
+    }
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current(Engine& engine) {
@@ -100,9 +120,13 @@ void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, SceneObject*
     SceneObject* entered = data.pointerEnter.get();
     if (!newEnterTarget || !entered) {
         // Off everything (or the entered object is gone): every hovered
-        // object still there gets its exit.
-        chain_.assign(data.hovered.begin(), data.hovered.end());
+        // object still there gets its exit, deepest first.
+        chain_.clear();
+        for (const auto& h : data.hovered) {
+            if (h) chain_.push_back(h);
+        }
         data.hovered.clear();
+        SortDeepestFirst(chain_);
         for (const auto& h : chain_) {
             if (SceneObject* o = h.get()) {
                 ExecuteEvents::Execute<IPointerExitHandler>(

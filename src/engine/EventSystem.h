@@ -40,7 +40,8 @@ public:
     // goes first, to the old entered object and each ancestor up to (not
     // including) the one it shares with the new target, deepest first; then
     // enter to the new target and each ancestor up to the shared one,
-    // deepest first. Staying on the same object sends nothing.
+    // deepest first. Staying on the same object sends nothing. Moving off
+    // everything exits every hovered object, deepest first.
     void HandlePointerExitAndEnter(PointerEventData& eventData, SceneObject* newEnterTarget);
 
     // The nearest object from `target` upwards with a click handler, or nullptr.
