@@ -9,7 +9,6 @@ const HeadPose& StereoController::CurrentHeadPose() const {
 }
 
 void StereoController::Awake() {
-    kit().Device();
     engine().AddFrameService(*this);
     registered_ = true;
 }

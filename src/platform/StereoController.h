@@ -1,8 +1,9 @@
 #pragma once
-// The stereo kit's main component, on the root of the phone-viewer rig. It
-// makes sure the kit's device exists, moves the head-pose object to the
-// device's head pose at the start of every frame (so every part of the frame
-// sees the same pose), and forwards recentring and screen-data updates.
+// The stereo kit's main component, on the root of the phone-viewer rig. At
+// the start of every frame it moves the head-pose object to the device's head
+// pose (so every part of the frame sees the same pose; the kit makes its
+// device on that first request), and it forwards recentring and screen-data
+// updates.
 #include "engine/Component.h"
 #include "engine/FrameService.h"
 #include "engine/Handle.h"
