@@ -1,0 +1,41 @@
+#pragma once
+// The admin interface under /admin/, JSON in and out, over the service's own
+// operations (ContentService.h):
+//   GET    /admin/devices                     every device
+//   GET    /admin/devices/{code}              one device, token and pairing code included
+//   POST   /admin/devices/{code}/bind         {"owner"?, "owner_full_name"?, "vres"?}
+//   POST   /admin/bind                        {"short_code", "owner"?, "owner_full_name"?, "vres"?}
+//   POST   /admin/devices/{code}/unbind       owner cleared, the device still answers
+//   POST   /admin/devices/{code}/drop         device forgotten, its calls answer 404
+//   POST   /admin/devices/{code}/vres         {"vres": [slug, ...]}
+//   POST   /admin/devices/{code}/fields       {"set"?: {key: value}, "omit"?: [key], "reset"?: [key]}
+//   POST   /admin/devices/{code}/mode         {"mode": "normal" | "not_found" | "forbidden" |
+//                                              "forbidden_html" | "server_error" | "stall"}
+//   GET    /admin/faults, POST /admin/faults  {"route", "count"?, "status"?, "stall"?, "body"?,
+//                                              "content_type"?, "keep_body"?, "device"?} or a list of them
+//   GET    /admin/requests, DELETE /admin/requests
+//   GET    /admin/vres, PUT /admin/vres/{slug} (the document), DELETE /admin/vres/{slug}
+//   GET    /admin/showcase, POST /admin/showcase {"vres": [slug, ...]}
+//   POST   /admin/generate                    {"face_size"?} (default: the service's --face-size)
+//   POST   /admin/reset                       devices, faults, modes and requests forgotten
+#include "content-service/Reply.h"
+#include "content-service/RequestLog.h"
+#include "content-service/RequestTarget.h"
+
+namespace contentservice {
+
+class ContentService;
+
+class AdminRoutes {
+public:
+    explicit AdminRoutes(ContentService& service) : service_(service) {}
+    Reply Handle(const RecordedRequest& sent, const RequestTarget& target);
+
+private:
+    Reply Device(const std::string& method, const std::string& code, const std::string& action, const Json& body);
+    Reply Bind(const std::string& code, const Json& body);
+
+    ContentService& service_;
+};
+
+}  // namespace contentservice

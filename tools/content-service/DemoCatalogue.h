@@ -1,0 +1,34 @@
+#pragma once
+// The generated demo catalogue, written into the data folder:
+//   demo-harbour  "Harbour Walk": company "zirko-demo" with a logo, two scene groups
+//                 (harbour-pier: harbour-pier-1, harbour-pier-2; harbour-market: harbour-market-1,
+//                 asset version 2) joined by navigation hotspots, world positions per render
+//   demo-gallery  "Gallery Tour": the same company, one group (gallery-hall: gallery-hall-1,
+//                 gallery-hall-2), an audio asset played as ambient audio of gallery-hall-1,
+//                 a floorplan with a hotspot per render
+//   demo-studio   "Studio": no company, one group with one render
+// Every render is a stereo cube of twelve generated faces with a thumbnail; the
+// showcase list holds all three. Files live under files/<experience>/ and
+// files/company/; the documents address them as "{base}/files/...".
+#include <string>
+
+#include "content-service/Catalogue.h"
+
+namespace contentservice {
+
+class DemoCatalogue {
+public:
+    static constexpr int kThumbnailWidth = 320;
+    static constexpr int kThumbnailHeight = 200;
+    static constexpr int kLogoWidth = 256;
+    static constexpr int kLogoHeight = 128;
+    static constexpr int kFloorplanSize = 512;
+
+    // False with `error` set when the files cannot be drawn or written.
+    static bool Build(Catalogue& catalogue, int faceSize, std::string& error);
+
+    // A mono 16-bit PCM WAV tone; the same bytes for the same arguments.
+    static std::string ToneWav(double seconds, double frequency, int sampleRate = 22050);
+};
+
+}  // namespace contentservice
