@@ -103,6 +103,7 @@ void Engine::Step() {
         if (!c.destroying()) CallMethod(c, m, {});
     });
     routines_.ResumeWaiting();
+    RunHooks(FramePhase::Animate);
     ForEachStarted("LateUpdate", [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::Render);
     routines_.ResumeEndOfFrame();
@@ -194,8 +195,8 @@ void Engine::RunHooks(FramePhase phase) {
         try {
             h->run();
         } catch (const std::exception& e) {
-            Debug::LogWarning(std::string("Engine:") + (phase == FramePhase::Input ? "Input" : "Render") +
-                              ": " + e.what());
+            const char* name = phase == FramePhase::Input ? "Input" : phase == FramePhase::Render ? "Render" : "Animate";
+            Debug::LogWarning(std::string("Engine:") + name + ": " + e.what());
         }
     }
     if (--hookDepth_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });

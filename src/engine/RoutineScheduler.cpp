@@ -55,7 +55,7 @@ std::uint32_t RoutineScheduler::Allocate() {
 RoutineHandle RoutineScheduler::Start(Routine routine, Component& owner, std::string_view name) {
     Routine::CoHandle h = routine.Release();
     if (!h) return {};
-    if (owner.destroyed() || !owner.gameObject().activeInHierarchy()) {
+    if (owner.destroying() || !owner.gameObject().activeInHierarchy()) {
         Debug::LogWarning(owner.TypeName() + ":StartCoroutine: object \"" + owner.name() +
                           "\" is inactive or destroyed; routine not started");
         h.destroy();
