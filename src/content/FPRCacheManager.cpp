@@ -297,6 +297,10 @@ std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
 
 void FPRCacheManager::DeleteFilesWithPrefix(const std::string& prefix, VreList otherVres) {
     // Read with readdir: names are compared in place, and only matching ones become strings.
+    if (persistentDataPath.empty()) {
+        engine::Debug::LogWarning("Cache Delete: no data folder");
+        return;
+    }
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(persistentDataPath.c_str()), &::closedir);
     if (!folder) {
         engine::Debug::LogWarning("Cache Delete: " + std::generic_category().message(errno) + " " + persistentDataPath);
@@ -333,8 +337,8 @@ void FPRCacheManager::DeleteFilesWithPrefix(const std::string& prefix, VreList o
 }
 
 void FPRCacheManager::ForceDelete(const std::string& filename) {
-    if (!CacheFileNames::IsSafe(filename)) {
-        engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name");
+    if (!CacheFileNames::IsSafe(filename) || persistentDataPath.empty()) {
+        engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name in the data folder");
         return;
     }
     std::error_code ec;
@@ -343,6 +347,7 @@ void FPRCacheManager::ForceDelete(const std::string& filename) {
 }
 
 void FPRCacheManager::SaveFPRCacheIndex() {
+    if (persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
     fprCache.Queue2Array();
     const platform::FileResult written = platform::AtomicFile::Write(persistentDataPath + FPR_CM_SAVE_PATH,
                                                                      fprCache.ToJson());
