@@ -26,12 +26,19 @@ OptText ThemeOf(const Json& entry) {
     return theme;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
+// One pass, left to right, so long drawings stay linear.
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    std::size_t pos;
+    while ((pos = text.find(from, start)) != std::string::npos) {
+        out.append(text, start, pos - start);
+        out.append(to);
+        start = pos + from.size();
     }
+    out.append(text, start, std::string::npos);
+    return out;
 }
 
 }  // namespace
@@ -107,9 +114,7 @@ FPRv2_TextMarkup ParseTextMarkupEntry(const Json& entry) {
 }
 
 std::string UnescapeSvg(std::string text) {
-    ReplaceAll(text, "\\\"", "\"");
-    ReplaceAll(text, "%23", "#");
-    return text;
+    return ReplaceAll(ReplaceAll(text, "\\\"", "\""), "%23", "#");
 }
 
 }  // namespace content

@@ -243,3 +243,20 @@ TEST_F(FPRV2Test, FileNamesFollowTheFaceFields) {
     EXPECT_EQ(render.lf_signed_url, "urlr2_lf");
     EXPECT_THROW(render.FaceUrl(12), std::out_of_range);
 }
+
+TEST_F(FPRV2Test, SvgUnescapeTable) {
+    struct Row {
+        const char* sent;
+        const char* stored;
+    };
+    const Row rows[] = {
+        {R"(<a b=\"c\"/>)", R"(<a b="c"/>)"},
+        {R"(\\")", R"(\")"},
+        {"%2323", "#23"},
+        {"%%233", "%#3"},
+        {R"(\%23)", R"(\#)"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(UnescapeSvg(row.sent), row.stored) << row.sent;
+}
