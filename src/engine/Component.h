@@ -17,7 +17,9 @@
 //
 // An exception escaping a hook is logged as a warning ("Type:Hook: what") and
 // the frame goes on. Once Destroy was called for a component or its object it
-// gets no more hooks except OnDisable/OnDestroy at the end of the frame.
+// is out of play: its routines and delayed calls stop at once, it gets no more
+// hooks except OnDisable/OnDestroy at the end of the frame, and lookups skip
+// it; handles still read it until then.
 //
 // Methods callable by name (Invoke, SendMessage, the message inbox) are
 // registered with ZIRKO_METHOD (MethodRegistry.h).

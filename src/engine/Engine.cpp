@@ -138,6 +138,8 @@ void Engine::PollServices() {
                 s->PollFrame();
             } catch (const std::exception& e) {
                 Debug::LogWarning(std::string("Engine:PollFrame: ") + e.what());
+            } catch (...) {
+                Debug::LogWarning("Engine:PollFrame: unknown exception");
             }
         }
     }
@@ -191,11 +193,13 @@ void Engine::RunHooks(FramePhase phase) {
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         Hook* h = hooks_[i].get();
         if (h->removed || h->phase != phase) continue;
+        const char* name = phase == FramePhase::Input ? "Engine:Input: " : "Engine:Render: ";
         try {
             h->run();
         } catch (const std::exception& e) {
-            Debug::LogWarning(std::string("Engine:") + (phase == FramePhase::Input ? "Input" : "Render") +
-                              ": " + e.what());
+            Debug::LogWarning(std::string(name) + e.what());
+        } catch (...) {
+            Debug::LogWarning(std::string(name) + "unknown exception");
         }
     }
     if (--hookDepth_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });

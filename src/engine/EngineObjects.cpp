@@ -154,12 +154,23 @@ void Engine::Destroy(SceneObject& object) {
     if (object.destroying() || tearingDown_) return;
     MarkDestroying(object);
     destroyQueue_.emplace_back(object);
+    // Out of play at once: only the running step finishes.
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->components_) {
+            routines_.StopAll(*c);
+            delayed_.Cancel(*c);
+        }
+    }
 }
 
 void Engine::Destroy(Component& component) {
     if (component.destroying() || tearingDown_) return;
     component.pendingDestroy_ = true;
     componentDestroyQueue_.emplace_back(component);
+    routines_.StopAll(component);
+    delayed_.Cancel(component);
 }
 
 void Engine::DestroyImmediate(SceneObject& object) {
