@@ -162,7 +162,7 @@ TEST_F(FPRCacheManagerTest, EvictionDeletesByPrefixButSparesTheSystemAndTheListI
     const std::vector<std::string> system = {
         "vrcss.dat",      "fpr_cache.idx",     "backup_binding.bak", "bkgdl.che",       "stdl_view.temp",
         "ha_cache.idx",   "za_view_cache.idx", "seg_cache.idx",      "vrcss.dat.tmp",   "fpr_cache.idx.tmp",
-        "abc_lr.temp",    "prefs.db",          "prefs.db-journal",   "seg_cache.idx.tmp"};
+        "abc_lr.temp",    "prefs.db",          "prefs.db-journal",   "seg_cache.idx.tmp", "abc_rr.tmp"};
 
     struct Case {
         const char* name;
