@@ -63,7 +63,8 @@ void BM_EvictionsOverALargeFolder(benchmark::State& state) {
     constexpr int kSlugs = 2000;
     constexpr int kFilesPerSlug = 10;
     constexpr int kEvictions = 100;
-    const char* suffixes[kFilesPerSlug] = {"_ll", "_lr", "_lu", "_ld", "_lf", "_lb", "_rl", ".thumb", ".sgthumb", ".vab"};
+    const char* suffixes[kFilesPerSlug] = {"_ll", "_lr", "_lu", "_ld", "_lf",
+                                           "_lb", "_rl", ".thumb", ".sgthumb", ".vab"};
     for (int i = 0; i < kSlugs; ++i) {
         for (const char* s : suffixes) Touch(data.file(Slug(i) + s));
     }

@@ -283,7 +283,9 @@ std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
             }
         }
         names.insert(vre->slug + ".logo");
-        for (std::size_t i = 0; i < CountOf(vre->floorplans); ++i) names.insert(vre->GetFloorplanSlugWithVer(i) + ".fp");
+        for (std::size_t i = 0; i < CountOf(vre->floorplans); ++i) {
+            names.insert(vre->GetFloorplanSlugWithVer(i) + ".fp");
+        }
         for (std::size_t i = 0; i < CountOf(vre->imageAssets); ++i) {
             names.insert(vre->GetImageAssetSlugWithVer(i) + ".ia");
         }

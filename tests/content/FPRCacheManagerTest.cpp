@@ -95,7 +95,8 @@ TEST_F(FPRCacheManagerTest, EachEnqueueQueuesInItsOwnOrderAndWritesTheIndexExact
 
     const VreVec both = {a, b};
     manager.EnqueueVRES2Delete(both, {});
-    const std::vector<std::string> vres = {"g4", "r8", "r9", "g3", "r7", "g2", "r4", "r5", "r6", "g1", "r1", "r2", "r3"};
+    const std::vector<std::string> vres = {"g4", "r8", "r9", "g3", "r7", "g2", "r4",
+                                           "r5", "r6", "g1", "r1", "r2", "r3"};
     std::vector<std::string> expected = {"g1", "r1", "r2", "r3", "g1", "g2", "r4", "r5", "r6", "g2"};
     expected.insert(expected.end(), vres.begin(), vres.end());
     EXPECT_EQ(Queue(), expected);
