@@ -78,7 +78,8 @@ bool Application::Start(std::string& error) {
     services.http = http_.get();
     services.device = device_.get();
     services.faceDecoder = faceDecoder_.get();
-    services.folders = &*folders_;
+    services.persistentDataPath = folders_->persistentDataPath();
+    services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
 
     RegisterScenes(*engine_);
