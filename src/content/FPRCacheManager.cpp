@@ -1,0 +1,335 @@
+#include "content/FPRCacheManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "content/CacheFileNames.h"
+#include "content/ContentServices.h"
+#include "content/DruxUtils.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Handle.h"
+#include "platform/AtomicFile.h"
+#include "platform/JsonRead.h"
+#include "platform/JsonText.h"
+
+namespace content {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+engine::Handle<FPRCacheManager>& InstanceSlot() {
+    static engine::Handle<FPRCacheManager> instance;
+    return instance;
+}
+
+bool UsesRenderSlug(FPRCacheManager::VreList vres, const std::string& slug) {
+    for (const auto& vre : vres) {
+        if (!vre || !vre->sgs) continue;
+        for (const auto& sg : *vre->sgs) {
+            if (!sg || !sg->fprs) continue;
+            for (const auto& render : *sg->fprs) {
+                if (render && render->slug == slug) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- FPRCache ------------------------------------------------------------
+
+std::string FPRCache::ToJson() const {
+    platform::OrderedJson json = platform::OrderedJson::object();
+    json["fprDeleteArrayQueue"] = fprDeleteArrayQueue;
+    json["maxQueueSize"] = maxQueueSize;
+    std::string error;
+    auto text = platform::JsonText::Dump(json, &error);
+    if (!text) throw std::runtime_error("FPRCache:ToJson: " + error);
+    return *text;
+}
+
+bool FPRCache::FromJson(const std::string& text, FPRCache& out, std::string& error) {
+    auto json = platform::JsonText::Parse(text, platform::JsonDuplicateKeys::KeepLast, &error);
+    if (!json) return false;
+    if (!json->is_object()) {
+        error = "the index is not a JSON object";
+        return false;
+    }
+    FPRCache cache;
+    auto queue = platform::JsonGetArray(*json, "fprDeleteArrayQueue");
+    if (queue.status == platform::JsonReadStatus::Ok) {
+        for (const auto& item : *queue.value) {
+            auto entry = platform::JsonAs<std::string>(item);
+            if (!entry) {
+                error = "fprDeleteArrayQueue holds a value that is no text";
+                return false;
+            }
+            cache.fprDeleteArrayQueue.push_back(std::move(entry.value));
+        }
+    } else if (queue.status != platform::JsonReadStatus::Absent) {
+        error = "fprDeleteArrayQueue is not an array";
+        return false;
+    }
+    auto size = platform::JsonGet<std::int32_t>(*json, "maxQueueSize");
+    if (size.status == platform::JsonReadStatus::Ok) {
+        if (size.value < 0) {
+            error = "maxQueueSize is negative";
+            return false;
+        }
+        cache.maxQueueSize = size.value;
+    } else if (size.status != platform::JsonReadStatus::Absent) {
+        error = "maxQueueSize is not a whole number";
+        return false;
+    }
+    out = std::move(cache);
+    return true;
+}
+
+// ---- FPRCacheManager ------------------------------------------------------
+
+FPRCacheManager& FPRCacheManager::instance() {
+    engine::Handle<FPRCacheManager>& slot = InstanceSlot();
+    if (FPRCacheManager* m = slot.get(); m && !m->destroying()) return *m;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) throw std::logic_error("FPRCacheManager:instance: no engine");
+    engine::SceneObject& object = engine->CreateObject("FPRCacheManager");
+    FPRCacheManager& manager = object.AddComponent<FPRCacheManager>();
+    engine->DontDestroyOnLoad(object);
+    slot = &manager;
+    return manager;
+}
+
+void FPRCacheManager::Awake() {
+    engine::Handle<FPRCacheManager>& slot = InstanceSlot();
+    if (!slot.get() || slot.get()->destroying()) slot = this;
+    ReadIndex();
+}
+
+void FPRCacheManager::ReadIndex() {
+    persistentDataPath = ContentServices::Current().persistentDataPath;
+    const std::string path = persistentDataPath + FPR_CM_SAVE_PATH;
+    platform::FileRead read = platform::AtomicFile::Read(path);
+    std::string error;
+    FPRCache loaded;
+    bool ok = false;
+    if (read.status == platform::FileRead::Status::Missing) {
+        error = "no index at " + path;
+    } else if (!read) {
+        error = read.error;
+    } else if (read.bytes.empty()) {
+        error = "the index is empty";
+    } else {
+        ok = FPRCache::FromJson(read.bytes, loaded, error);
+    }
+    if (!ok) {
+        engine::Debug::LogWarning("FPRCacheManager:Deserialize: " + error);
+        fprCache = FPRCache{};
+        return;
+    }
+    fprCache = std::move(loaded);
+    fprCache.Array2Queue();
+    ResizeCacheCapcity();
+}
+
+void FPRCacheManager::ResizeCacheCapcity() {
+    std::int64_t freeMB = 0;
+    try {
+        freeMB = DruxUtils::GetAvailableCapcity();
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(std::string("FPRCacheManager:ResizeCacheCapcity: ") + e.what());
+        return;
+    }
+    if (freeMB > 2000) {
+        fprCache.maxQueueSize = 100;
+    } else if (freeMB > 1000) {
+        if (numFPRS2Cache != -1) fprCache.maxQueueSize = numFPRS2Cache;
+    } else if (freeMB > 500) {
+        fprCache.maxQueueSize = 10;
+    } else if (freeMB > 250) {
+        fprCache.maxQueueSize = 5;
+    } else {
+        fprCache.maxQueueSize = 2;
+    }
+}
+
+bool FPRCacheManager::Queue(const std::string& entry) {
+    if (!CacheFileNames::IsSafe(entry)) {
+        // An empty entry would name every file of the folder, a path-like one files outside it.
+        engine::Debug::LogWarning("FPRCacheManager:Enqueue: refused cache entry \"" + entry + "\"");
+        return false;
+    }
+    fprCache.fprDeleteQueue.push_back(entry);
+    return true;
+}
+
+bool FPRCacheManager::OverCapacity() const {
+    return fprCache.fprDeleteQueue.size() > static_cast<std::size_t>(std::max(0, fprCache.maxQueueSize));
+}
+
+void FPRCacheManager::EnqueueVRES2Delete(VreList vres, VreList otherVres) {
+    ResizeCacheCapcity();
+    for (std::size_t i = vres.size(); i-- > 0;) {
+        if (!vres[i]) continue;
+        const VRE& vre = *vres[i];
+        if (vre.sgs) {
+            for (std::size_t g = vre.sgs->size(); g-- > 0;) {
+                const auto& sg = (*vre.sgs)[g];
+                if (!sg) continue;
+                Queue(sg->slug);
+                if (!sg->fprs) continue;
+                for (const auto& render : *sg->fprs) {
+                    if (render) Queue(render->slug);
+                }
+            }
+        }
+        if (!vre.logoSlug.empty()) ForceDelete(vre.slug + ".logo");
+        for (std::size_t f = 0; f < CountOf(vre.floorplans); ++f) ForceDelete(vre.GetFloorplanSlugWithVer(f) + ".fp");
+    }
+    while (OverCapacity()) DequeueFPR2Delete(otherVres);
+    SaveFPRCacheIndex();
+}
+
+void FPRCacheManager::EnqueueVRE2Delete(const VRE& vre, VreList otherVres, bool deleteLogoNow) {
+    ResizeCacheCapcity();
+    if (vre.sgs) {
+        for (const auto& sg : *vre.sgs) {
+            if (!sg) continue;
+            Queue(sg->slug);
+            if (sg->fprs) {
+                for (const auto& render : *sg->fprs) {
+                    if (render) Queue(render->slug);
+                }
+            }
+            Queue(sg->slug);
+        }
+    }
+    if (deleteLogoNow) {
+        if (!vre.logoSlug.empty()) ForceDelete(vre.slug + ".logo");
+        for (std::size_t i = 0; i < CountOf(vre.floorplans); ++i) ForceDelete(vre.GetFloorplanSlugWithVer(i) + ".fp");
+        for (std::size_t i = 0; i < CountOf(vre.imageAssets); ++i) {
+            ForceDelete(vre.GetImageAssetSlugWithVer(i) + ".ia");
+        }
+        for (std::size_t i = 0; i < CountOf(vre.audioAssets); ++i) ForceDelete(vre.GetASSlugWithVer(i) + ".ahs");
+        for (std::size_t i = 0; i < CountOf(vre.videoAssets); ++i) {
+            ForceDelete(vre.GetVideoAssetSlugWithVer(i) + ".vab");
+        }
+    }
+    while (OverCapacity()) DequeueFPR2Delete(otherVres);
+    SaveFPRCacheIndex();
+}
+
+void FPRCacheManager::EnqueueSG2Delete(const SceneGroup& sg, VreList otherVres) {
+    ResizeCacheCapcity();
+    if (sg.fprs) {
+        for (const auto& render : *sg.fprs) {
+            if (render) Queue(render->slug);
+        }
+    }
+    if (OverCapacity()) DequeueFPR2Delete(otherVres);
+    SaveFPRCacheIndex();
+}
+
+void FPRCacheManager::EnqueueFPR2Delete(const std::string& filename, VreList otherVres) {
+    ResizeCacheCapcity();
+    if (!Queue(filename)) return;
+    if (OverCapacity()) DequeueFPR2Delete(otherVres);
+    SaveFPRCacheIndex();
+}
+
+void FPRCacheManager::DequeueFPR2Delete(VreList otherVres) {
+    auto& queue = fprCache.fprDeleteQueue;
+    if (queue.empty()) return;
+    const std::string entry = std::move(queue.front());
+    queue.pop_front();
+    if (UsesRenderSlug(otherVres, entry)) return;
+    if (std::find(queue.begin(), queue.end(), entry) != queue.end()) return;  // the later copy decides
+    if (!CacheFileNames::IsSafe(entry)) {
+        // Only an index written before entries were checked can hold one.
+        engine::Debug::LogWarning("FPRCacheManager:DequeueFPR2Delete: refused cache entry \"" + entry + "\"");
+        return;
+    }
+    DeleteFilesWithPrefix(entry, otherVres);
+}
+
+std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
+    std::unordered_set<std::string> names;
+    for (const auto& vre : otherVres) {
+        if (!vre) continue;
+        if (vre->sgs) {
+            for (const auto& sg : *vre->sgs) {
+                if (!sg || !sg->fprs) continue;
+                for (const auto& render : *sg->fprs) {
+                    if (!render) continue;
+                    for (auto& face : render->GetFileNames()) names.insert(std::move(face));
+                    const std::string stem = render->GetSlugWithVer(false);
+                    names.insert(stem + ".vab");
+                    names.insert(stem + ".thumb");
+                    names.insert(stem + ".sgthumb");
+                }
+            }
+        }
+        names.insert(vre->slug + ".logo");
+        for (std::size_t i = 0; i < CountOf(vre->floorplans); ++i) names.insert(vre->GetFloorplanSlugWithVer(i) + ".fp");
+        for (std::size_t i = 0; i < CountOf(vre->imageAssets); ++i) {
+            names.insert(vre->GetImageAssetSlugWithVer(i) + ".ia");
+        }
+        for (std::size_t i = 0; i < CountOf(vre->audioAssets); ++i) names.insert(vre->GetASSlugWithVer(i) + ".ahs");
+        for (std::size_t i = 0; i < CountOf(vre->videoAssets); ++i) {
+            names.insert(vre->GetVideoAssetSlugWithVer(i) + ".vab");
+        }
+    }
+    return names;
+}
+
+void FPRCacheManager::DeleteFilesWithPrefix(const std::string& prefix, VreList otherVres) {
+    std::vector<fs::path> doomed;
+    std::unordered_set<std::string> inUse;
+    bool inUseBuilt = false;
+    try {
+        for (const fs::directory_entry& item : fs::directory_iterator(persistentDataPath)) {
+            const std::string name = item.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) != 0) continue;
+            if (CacheFileNames::IsSystemFile(name)) continue;
+            std::error_code ec;
+            if (item.is_directory(ec)) continue;
+            if (!inUseBuilt) {
+                inUse = NamesInUse(otherVres);
+                inUseBuilt = true;
+            }
+            // A longer render slug that begins with the entry may still be shown.
+            if (inUse.contains(name)) continue;
+            doomed.push_back(item.path());
+        }
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(std::string("Cache Delete: ") + e.what());
+    }
+    for (const fs::path& file : doomed) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        if (ec) engine::Debug::LogWarning("Cache Delete loop: " + ec.message() + " " + file.string());
+    }
+}
+
+void FPRCacheManager::ForceDelete(const std::string& filename) {
+    if (!CacheFileNames::IsSafe(filename)) {
+        engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name");
+        return;
+    }
+    std::error_code ec;
+    fs::remove(persistentDataPath + "/" + filename, ec);
+    if (ec) engine::Debug::LogWarning("Force Delete: " + filename + " " + ec.message());
+}
+
+void FPRCacheManager::SaveFPRCacheIndex() {
+    fprCache.Queue2Array();
+    const platform::FileResult written = platform::AtomicFile::Write(persistentDataPath + FPR_CM_SAVE_PATH,
+                                                                     fprCache.ToJson());
+    if (!written) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: " + written.error);
+}
+
+}  // namespace content

@@ -1,0 +1,12 @@
+#include "content/FprTexPtrReceiver.h"
+
+#include "content/TexUtils.h"
+#include "engine/MethodRegistry.h"
+
+namespace content {
+
+void FprTexPtrReceiver::OnTexPtrReceived(std::string data) { TexUtils::Receive(data); }
+
+ZIRKO_METHOD(FprTexPtrReceiver, OnTexPtrReceived);
+
+}  // namespace content
