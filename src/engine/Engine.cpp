@@ -103,6 +103,7 @@ void Engine::Step() {
         if (!c.destroying()) CallMethod(c, m, {});
     });
     routines_.ResumeWaiting();
+    RunHooks(FramePhase::Animate);
     ForEachStarted("LateUpdate", [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::Render);
     routines_.ResumeEndOfFrame();
@@ -193,7 +194,9 @@ void Engine::RunHooks(FramePhase phase) {
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         Hook* h = hooks_[i].get();
         if (h->removed || h->phase != phase) continue;
-        const char* name = phase == FramePhase::Input ? "Engine:Input: " : "Engine:Render: ";
+        const char* name = phase == FramePhase::Input    ? "Engine:Input: "
+                           : phase == FramePhase::Render ? "Engine:Render: "
+                                                         : "Engine:Animate: ";
         try {
             h->run();
         } catch (const std::exception& e) {

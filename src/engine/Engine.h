@@ -15,7 +15,8 @@
 //      components made since step 4
 //   7. Update of every enabled, started component
 //   8. delayed calls (Invoke), then routines resume: next-frame, game-time,
-//      real-time, predicate, operation waits, in the order the waits began
+//      real-time, predicate, operation waits, in the order the waits began,
+//      then the Animate phase hooks (animator state machines)
 //   9. LateUpdate
 //  10. the Render phase hooks (cameras, post-render hooks)
 //  11. end-of-frame routines
@@ -36,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/AsyncOperation.h"
@@ -54,7 +57,7 @@ namespace engine {
 
 class Engine;
 
-enum class FramePhase { Input, Render };
+enum class FramePhase { Input, Render, Animate };
 using PhaseHookToken = std::uint64_t;
 // Creates a scene's objects with CreateObject/Instantiate/AddComponent.
 using SceneBuilder = std::function<void(Engine&)>;
@@ -97,6 +100,11 @@ public:
     void RemovePhaseHook(PhaseHookToken token);
     RoutineScheduler& routines() { return routines_; }
     DelayedCalls& delayedCalls() { return delayed_; }
+    // One T per engine, made on first use and kept while the engine lives:
+    // the per-engine state of facilities built over the core (registries of
+    // cameras, renderers, ray casters). T needs a default constructor.
+    template <typename T>
+    T& Facility();
 
     // ---- objects ----------------------------------------------------------
     // A new active object, in the active scene (or under `parent`).
@@ -245,7 +253,15 @@ private:
     bool stepping_ = false;
     bool quit_ = false;
     bool tearingDown_ = false;
+    std::map<std::type_index, std::shared_ptr<void>> facilities_;
 };
+
+template <typename T>
+T& Engine::Facility() {
+    auto& slot = facilities_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
 
 template <typename F>
 void Engine::Guarded(const Component& c, const char* operation, F&& f) {

@@ -1,0 +1,12 @@
+#include "engine/Image.h"
+
+#include <cmath>
+
+namespace engine {
+
+void Image::SetFillAmount(float amount) {
+    if (std::isnan(amount)) amount = 0.0f;
+    fillAmount_ = amount < 0.0f ? 0.0f : (amount > 1.0f ? 1.0f : amount);
+}
+
+}  // namespace engine
