@@ -1,0 +1,10 @@
+#include "device/NeighbourHooks.h"
+
+namespace device {
+
+NeighbourHooks& NeighbourHooks::Current() {
+    static NeighbourHooks hooks;
+    return hooks;
+}
+
+}  // namespace device
