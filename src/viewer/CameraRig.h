@@ -36,6 +36,8 @@ public:
     virtual engine::Transform& headPose() = 0;
     // The head's world orientation, the rig's heading included.
     virtual engine::Quaternion headPoseOrientation() const = 0;
+    // The inverse of the head orientation captured before the first frame.
+    virtual engine::Quaternion headPoseInitialOrientation() const = 0;
     virtual engine::Transform& leftEyeAnchor() = 0;
     virtual engine::Transform& rightEyeAnchor() = 0;
     virtual engine::Transform& centerEyeAnchor() = 0;
