@@ -281,6 +281,9 @@ protected:
         standalone::StandaloneViewUtils::ResetForTests();
         poi::MarkupEvaluator::ResetForTests();
         content::TexUtils::Init();
+        // The receiver's answer method registers itself in its own object
+        // file; naming the method makes sure that file is linked.
+        [[maybe_unused]] volatile auto receiver = &content::FprTexPtrReceiver::OnTexPtrReceived;
     }
     ~ViewerTest() override {
         collab::VRCollabNetworkManager::DefaultRoomClient().reset();
