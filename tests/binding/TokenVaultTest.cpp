@@ -46,7 +46,9 @@ TEST(TokenVault, WhatDoesNotOpenGivesAnEmptyToken) {
     ASSERT_TRUE(stored);
 
     std::string flipped = *stored;
-    flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == 'A' ? 'B' : 'A';
+    // A character in the middle: all six of its bits count.
+    const std::size_t at = TokenVault::kMark.size() + 10;
+    flipped[at] = flipped[at] == 'A' ? 'Q' : 'A';
     TokenVault otherKey(TokenVault::KeyPathFor(tmp.str() + "/elsewhere"));
 
     const std::pair<std::string, std::string> rows[] = {
