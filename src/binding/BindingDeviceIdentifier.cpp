@@ -50,9 +50,15 @@ std::shared_ptr<content::FPRV2> LobbyFrom(const Json& document) {
 
 // Ends its operation as superseded unless the apply step finished it first:
 // the action that holds it may be dropped by a dispatcher that went away.
-struct DeliveryGuard {
-    std::shared_ptr<ParseOperation> operation;
-    ~DeliveryGuard() { operation->Finish(ParseOperation::Outcome::Superseded); }
+class DeliveryGuard {
+public:
+    explicit DeliveryGuard(std::shared_ptr<ParseOperation> operation) : operation_(std::move(operation)) {}
+    ~DeliveryGuard() { operation_->Finish(ParseOperation::Outcome::Superseded); }
+    DeliveryGuard(const DeliveryGuard&) = delete;
+    DeliveryGuard& operator=(const DeliveryGuard&) = delete;
+
+private:
+    std::shared_ptr<ParseOperation> operation_;
 };
 
 }  // namespace
@@ -89,19 +95,13 @@ std::shared_ptr<ParseOperation> BindingDeviceIdentifier::StartParse(Kind kind, s
     undelivered_.push_back(operation);
     jsonObj.reset();
 
-    if (!context.post) {
-        Debug::LogWarning("BindingDeviceIdentifier:ParseRawJSON: no main-thread dispatcher");
-        operation->Finish(ParseOperation::Outcome::Failed);
-        return operation;
-    }
-
     std::weak_ptr<BindingDeviceIdentifier> weak = weak_from_this();
     threads_.Start(kind == Kind::Full ? "parse_json" : "parse_json_collab",
                    [kind, serial, weak, operation, context, text = std::move(rawData)] {
                        std::shared_ptr<const Json> document;
                        if (auto parsed = ParseDocument(text)) document = std::make_shared<const Json>(std::move(*parsed));
-                       auto guard = std::make_shared<DeliveryGuard>(DeliveryGuard{operation});
-                       context.post([kind, serial, weak, operation, context, document, guard] {
+                       auto guard = std::make_shared<DeliveryGuard>(operation);
+                       context.post.Invoke([kind, serial, weak, operation, context, document, guard] {
                            if (auto self = weak.lock()) self->ApplyParsed(kind, serial, operation, document, context);
                        });
                    });

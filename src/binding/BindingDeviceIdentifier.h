@@ -15,10 +15,9 @@
 #include <string>
 
 #include "binding/ICacheIndex.h"
-#include "binding/MainThreadHandOff.h"
 #include "binding/ParseOperation.h"
 #include "binding/ParseThreads.h"
-#include "binding/SeamRef.h"
+#include "content/InvokePump.h"
 #include "content/DateTime.h"
 #include "content/FPRV2.h"
 #include "content/VRE.h"
@@ -36,8 +35,8 @@ using DateTime = content::DateTime;
 // What an apply step reaches besides the record, all on the main thread.
 struct ApplyContext {
     platform::Preferences* preferences = nullptr;  // the merge's dirty seed
-    SeamRef<ICacheIndex> cache;                   // deletions and the deletion queue; none: skipped
-    MainThreadHandOff::Poster post;               // how the worker hands the apply step back
+    std::shared_ptr<ICacheIndex> cache;           // deletions and the deletion queue; none: skipped
+    content::InvokePump::Poster post;             // how the worker hands the apply step back
 };
 
 class BindingDeviceIdentifier : public std::enable_shared_from_this<BindingDeviceIdentifier> {

@@ -8,14 +8,18 @@
 
 #include "binding/DeviceJson.h"
 #include "binding/DeviceRecordImage.h"
-#include "binding/MainThreadHandOff.h"
+#include "analytics/SegmentIOMaster.h"
+#include "analytics/SegmentioModel.h"
 #include "binding/SeamLocator.h"
 #include "binding/TimeMaster.h"
 #include "content/Configuration.h"
+#include "content/FPRCacheManager.h"
+#include "content/InvokePump.h"
 #include "content/Serializer.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
+#include "engine/Object.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolders.h"
 #include "platform/DeviceBridge.h"
@@ -75,7 +79,8 @@ void BindingServiceClientV2::Awake() {
         preferences_->GetInt(BindingDeviceIdentifier::kFirstLaunchKey, 1);
         preferences_->SetInt(BindingDeviceIdentifier::kFirstLaunchKey, 0);
     }
-    SeamLocator::CacheIndex(engine());
+    content::FPRCacheManager::instance();
+    InstallTrackerHook();
     _state = VRBH_State::UNASSIGNED;
     if (services.folders) {
         dataPath_ = services.folders->persistentDataPath();
@@ -88,7 +93,7 @@ void BindingServiceClientV2::Awake() {
 }
 
 void BindingServiceClientV2::Start() {
-    segmentAnalytics = SeamLocator::UsageTracker(engine());
+    segmentAnalytics = &analytics::SegmentIOMaster::getInstance();
     std::string code = "0";
     if (auto info = SeamLocator::BuildVersionSource(engine())) code = info->androidBundleVersionCode();
     appBuildVersion = content::Configuration::AppVersion() + "." + code;
@@ -116,14 +121,23 @@ void BindingServiceClientV2::OpenWriters() {
 
 std::string BindingServiceClientV2::BackupPath() const { return dataPath_.value_or("") + VRC_BACKUP_SAVE_PATH; }
 
-IUsageTracker* BindingServiceClientV2::tracker() {
-    if (!segmentAnalytics) segmentAnalytics = SeamLocator::UsageTracker(engine());
-    return segmentAnalytics.get();
-}
-
 void BindingServiceClientV2::TrackEvent(const std::string& eventName, const std::string& category,
                                         const std::string& label) {
-    if (IUsageTracker* t = tracker()) t->Track(eventName, category, label, 0);
+    analytics::SegmentIOMaster* t = tracker();
+    if (!t) return;
+    t->track(eventName, analytics::Segmentio::Model::Properties().Put("category", category).Put("label", label).Put("value", 0),
+             true);
+}
+
+// The tracker takes its user id from the binding client of the loaded scenes.
+void BindingServiceClientV2::InstallTrackerHook() {
+    auto& hooks = analytics::SegmentIOMaster::hooks();
+    if (hooks.findDeviceLongCode) return;
+    hooks.findDeviceLongCode = []() -> std::optional<std::string> {
+        auto* client = engine::Object::FindObjectOfType<BindingServiceClientV2>(true);
+        if (!client || !client->deviceIdentifier()) return std::nullopt;
+        return client->deviceIdentifier()->longCode;
+    };
 }
 
 bool BindingServiceClientV2::isCheckRunning() const { return IsRunning(check_); }
@@ -146,8 +160,7 @@ void BindingServiceClientV2::SetDeviceIdentifier(std::shared_ptr<BindingDeviceId
 }
 
 void BindingServiceClientV2::DropDeviceIdentifier() {
-    auto cache = SeamLocator::CacheIndex(engine());
-    _deviceIdentifier->ClearCache(cache.get());
+    _deviceIdentifier->ClearCache(SeamLocator::CacheIndex().get());
     ReplaceRecord(nullptr);
     if (preferences_) {
         preferences_->GetInt(BindingDeviceIdentifier::kFirstLaunchKey, 1);
@@ -254,7 +267,7 @@ engine::Routine BindingServiceClientV2::GenerateDeviceIdentifier() {
     _deviceIdentifier->longCode = NewDeviceCode();
     _state = VRBH_State::UNBOUND;
     SaveDeviceIdentifier();
-    if (IUsageTracker* t = tracker()) t->SetupIdentifyTraits(_deviceIdentifier->longCode);
+    analytics::SegmentIOMaster::getInstance().SetupIdentifyTraits(_deviceIdentifier->longCode);
     StartCheckIsBound(true);
 }
 
@@ -298,8 +311,8 @@ void BindingServiceClientV2::StopAll() { StopAllCoroutines(); }
 ApplyContext BindingServiceClientV2::MakeApplyContext() {
     ApplyContext context;
     context.preferences = preferences_;
-    context.post = MainThreadHandOff::Acquire(engine());
-    context.cache = SeamLocator::CacheIndex(engine());
+    context.post = content::InvokePump::Instance().poster();
+    context.cache = SeamLocator::CacheIndex();
     return context;
 }
 

@@ -16,15 +16,19 @@
 
 #include "binding/IBindingServiceClient.h"
 #include "binding/IBuildVersionSource.h"
-#include "binding/IUsageTracker.h"
 #include "binding/RecordFileWriter.h"
 #include "binding/SeamRef.h"
 #include "binding/TokenVault.h"
 #include "engine/Component.h"
+#include "engine/Handle.h"
 
 namespace platform {
 class HttpRequest;
 class Preferences;
+}
+
+namespace analytics {
+class SegmentIOMaster;
 }
 
 namespace binding {
@@ -78,7 +82,8 @@ public:
     std::string BackupPath() const;
     // Whether a device-state request is under way.
     bool isCheckRunning() const;
-    IUsageTracker* tracker();
+    // The usage-event tracker, once the client has taken it before its first frame.
+    analytics::SegmentIOMaster* tracker() const { return segmentAnalytics.get(); }
 
 protected:
     void Awake() override;
@@ -96,13 +101,14 @@ private:
     ApplyContext MakeApplyContext();
     bool Send(const std::shared_ptr<platform::HttpRequest>& request);
     void TrackEvent(const std::string& eventName, const std::string& category, const std::string& label);
+    void InstallTrackerHook();
     std::string DevicesUrl() const;
     void OpenWriters();
     std::string NewDeviceCode() const;
 
     std::shared_ptr<BindingDeviceIdentifier> _deviceIdentifier;
     VRBH_State _state = VRBH_State::UNASSIGNED;
-    SeamRef<IUsageTracker> segmentAnalytics;
+    engine::Handle<analytics::SegmentIOMaster> segmentAnalytics;
 
     std::optional<std::string> dataPath_;
     platform::Preferences* preferences_ = nullptr;

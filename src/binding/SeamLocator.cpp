@@ -1,12 +1,15 @@
 #include "binding/SeamLocator.h"
 
+#include "binding/FprCacheIndex.h"
+#include "content/FPRCacheManager.h"
 #include "engine/Engine.h"
 
 namespace binding {
 
-SeamRef<ICacheIndex> SeamLocator::CacheIndex(engine::Engine& engine) { return FindSeam<ICacheIndex>(engine); }
-
-SeamRef<IUsageTracker> SeamLocator::UsageTracker(engine::Engine& engine) { return FindSeam<IUsageTracker>(engine); }
+std::shared_ptr<ICacheIndex> SeamLocator::CacheIndex() {
+    content::FPRCacheManager::instance();
+    return std::make_shared<FprCacheIndex>();
+}
 
 SeamRef<IBuildVersionSource> SeamLocator::BuildVersionSource(engine::Engine& engine) {
     return FindSeam<IBuildVersionSource>(engine);

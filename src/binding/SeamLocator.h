@@ -1,10 +1,11 @@
 #pragma once
-// Where the binding components find the services of other subsystems: the
-// cache index, the usage-event tracker and the info panel's build code. Each
-// lookup may find nothing; callers then skip what needed it.
+// Where the binding components find what other subsystems provide: the cache
+// index and the info panel's build code. A lookup may find nothing; callers
+// then skip what needed it.
+#include <memory>
+
 #include "binding/IBuildVersionSource.h"
 #include "binding/ICacheIndex.h"
-#include "binding/IUsageTracker.h"
 #include "binding/SeamRef.h"
 
 namespace engine {
@@ -15,8 +16,8 @@ namespace binding {
 
 class SeamLocator {
 public:
-    static SeamRef<ICacheIndex> CacheIndex(engine::Engine& engine);
-    static SeamRef<IUsageTracker> UsageTracker(engine::Engine& engine);
+    // The process-wide cache index (made when missing). Main thread.
+    static std::shared_ptr<ICacheIndex> CacheIndex();
     static SeamRef<IBuildVersionSource> BuildVersionSource(engine::Engine& engine);
 };
 
