@@ -108,6 +108,11 @@ std::optional<std::string> StreamResolverYtDlp::FindProgram(const std::string& p
     return std::nullopt;
 }
 
+bool StreamResolverYtDlp::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(jobsMutex_);
+    return idle_.wait_for(lock, timeout, [this] { return jobs_.empty() && !busy_; });
+}
+
 std::vector<std::string> StreamResolverYtDlp::Arguments(const std::string& watchUrl) const {
     // "--" ends the options, so the address can never be read as one.
     return {options_.program, "--ignore-config",  "--dump-single-json", "--no-playlist", "--no-warnings",
@@ -141,20 +146,20 @@ void StreamResolverYtDlp::Work(std::stop_token stop) {
             if (stop.stop_requested()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            busy_ = true;
         }
         std::string error;
         auto output = Run(job.address, error);
         if (stop.stop_requested()) return;
-        if (!output) {
-            Finish(job.operation, std::nullopt, error);
-            continue;
+        std::optional<StreamManifest> manifest;
+        if (output) manifest = ParseManifest(*output, error);
+        if (manifest) error.clear();
+        Finish(job.operation, std::move(manifest), std::move(error));
+        {
+            std::lock_guard lock(jobsMutex_);
+            busy_ = false;
         }
-        auto manifest = ParseManifest(*output, error);
-        if (!manifest) {
-            Finish(job.operation, std::nullopt, error);
-        } else {
-            Finish(job.operation, std::move(manifest), {});
-        }
+        idle_.notify_all();
     }
 }
 

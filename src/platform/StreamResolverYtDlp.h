@@ -4,6 +4,7 @@
 // manifest is read from its standard output (bounded). When the program is
 // not installed every resolution answers "not available". Destroying the
 // resolver kills a running yt-dlp and joins the worker.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <optional>
@@ -33,6 +34,9 @@ public:
     // The program is installed (found on PATH, or an executable path).
     bool IsAvailable() const;
     StreamResolveOperationPtr Resolve(const std::string& watchUrl) override;
+    // For tests and tools: waits until every resolution asked for so far has
+    // finished (their operations turn done at the next PollFrame). False on time-out.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
     // The argument vector for one watch address.
     std::vector<std::string> Arguments(const std::string& watchUrl) const;
@@ -54,6 +58,8 @@ private:
     std::mutex jobsMutex_;
     std::condition_variable_any jobsReady_;
     std::deque<Job> jobs_;
+    bool busy_ = false;
+    std::condition_variable_any idle_;
     std::mutex childMutex_;
     pid_t child_ = -1;
     bool stopping_ = false;

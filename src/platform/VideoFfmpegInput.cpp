@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
+#include <mutex>
+
+#include "engine/Debug.h"
 
 namespace platform::av {
 
@@ -49,6 +53,22 @@ std::int64_t SeekPacket(void* opaque, std::int64_t offset, int whence) {
     return pos < 0 ? AVERROR(EINVAL) : pos;
 }
 
+// FFmpeg's own messages go to the log, errors only; they would otherwise go to stderr.
+void LogFfmpeg(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    std::array<char, 1024> line{};
+    int prefix = 1;
+    av_log_format_line2(context, level, format, args, line.data(), static_cast<int>(line.size()), &prefix);
+    std::string text(line.data());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) engine::Debug::LogWarning("FFmpeg: " + text);
+}
+
+void RouteFfmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&LogFfmpeg); });
+}
+
 }  // namespace
 
 std::string ErrorText(int code) {
@@ -62,6 +82,7 @@ AddressKind ClassifyAddress(const std::string& address) {
     if (StartsWithIgnoringCase(address, "https://") || StartsWithIgnoringCase(address, "http://")) {
         const std::size_t rest = address.find("://") + 3;
         if (rest >= address.size() || address[rest] == '/') return AddressKind::Refused;
+        if (address.find(' ') != std::string::npos) return AddressKind::Refused;
         return AddressKind::Stream;
     }
     if (address.front() == '/') return AddressKind::LocalFile;
@@ -75,6 +96,7 @@ std::string LocalPath(const std::string& address) {
 }
 
 std::unique_ptr<Input> Input::Open(const MediaSource& source, const std::atomic<bool>* cancel, std::string& error) {
+    RouteFfmpegLog();
     std::unique_ptr<Input> input(new Input());
     std::string url;
     const char* protocols = kFileProtocols;
