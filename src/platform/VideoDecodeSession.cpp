@@ -43,15 +43,24 @@ struct VideoDecodeSession::Shared {
     bool stopped = false;   // the decoder reached a last end
     std::vector<std::vector<std::uint8_t>> spare;
 
+    // Buffers given up under the lock, freed by the caller once it is released
+    // (freeing a large picture takes long enough to hold up the other side).
+    using Garbage = std::vector<std::vector<std::uint8_t>>;
+
     // With the lock held: drops queued frames that `clock` has passed by.
-    void DropSuperseded(double at) {
+    void DropSuperseded(double at, Garbage& garbage) {
         while (frames.size() >= 2 && frames[1].time <= at + kTimeEpsilon) {
-            Keep(std::move(frames.front().rgba));
+            Keep(std::move(frames.front().rgba), garbage);
             frames.pop_front();
         }
     }
-    void Keep(std::vector<std::uint8_t> buffer) {
-        if (spare.size() < 2 && !buffer.empty()) spare.push_back(std::move(buffer));
+    void Keep(std::vector<std::uint8_t> buffer, Garbage& garbage) {
+        if (buffer.empty()) return;
+        if (spare.size() < 2) {
+            spare.push_back(std::move(buffer));
+        } else {
+            garbage.push_back(std::move(buffer));
+        }
     }
     bool Decided(double at) const {
         return error.has_value() || stopped || horizon > at + kTimeEpsilon;
@@ -268,11 +277,12 @@ private:
         const int dstStride[4] = {width * 4, 0, 0, 0};
         sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, dst, dstStride);
 
+        Shared::Garbage garbage;
         {
             std::lock_guard lock(s_.mutex);
             if (s_.generation != generation_) return true;
             s_.frames.push_back(DecodedFrame{at, at - loopOffset_, width, height, std::move(pixels)});
-            s_.DropSuperseded(s_.clock);
+            s_.DropSuperseded(s_.clock, garbage);
             s_.horizon = std::max(s_.horizon, at);
             s_.prepared = true;
         }
@@ -449,21 +459,23 @@ void VideoDecodeSession::SetOutputSize(int width, int height) {
 }
 
 void VideoDecodeSession::SetClock(double time) {
+    Shared::Garbage garbage;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->clock = time;
-        shared_->DropSuperseded(time);
+        shared_->DropSuperseded(time, garbage);
     }
     shared_->wake.notify_all();
 }
 
 void VideoDecodeSession::Seek(double time) {
+    Shared::Garbage garbage;
     {
         std::lock_guard lock(shared_->mutex);
         ++shared_->generation;
         shared_->seekTarget = std::max(0.0, time);
         shared_->clock = shared_->seekTarget;
-        for (auto& f : shared_->frames) shared_->Keep(std::move(f.rgba));
+        for (auto& f : shared_->frames) shared_->Keep(std::move(f.rgba), garbage);
         shared_->frames.clear();
         shared_->audio.clear();
         shared_->ends.clear();
@@ -473,12 +485,13 @@ void VideoDecodeSession::Seek(double time) {
     shared_->wake.notify_all();
 }
 
-std::optional<DecodedFrame> VideoDecodeSession::TakeFrame(double clock) {
+std::optional<DecodedFrame> VideoDecodeSession::TakeFrame(double clock, bool orEarliest) {
     std::optional<DecodedFrame> out;
+    Shared::Garbage garbage;
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->DropSuperseded(clock);
-        if (!shared_->frames.empty() && shared_->frames.front().time <= clock + kTimeEpsilon) {
+        shared_->DropSuperseded(clock, garbage);
+        if (!shared_->frames.empty() && (orEarliest || shared_->frames.front().time <= clock + kTimeEpsilon)) {
             out = std::move(shared_->frames.front());
             shared_->frames.pop_front();
         }
@@ -488,8 +501,9 @@ std::optional<DecodedFrame> VideoDecodeSession::TakeFrame(double clock) {
 }
 
 void VideoDecodeSession::Recycle(std::vector<std::uint8_t> buffer) {
+    Shared::Garbage garbage;
     std::lock_guard lock(shared_->mutex);
-    shared_->Keep(std::move(buffer));
+    shared_->Keep(std::move(buffer), garbage);
 }
 
 std::vector<ClipEnd> VideoDecodeSession::TakeEnds(double clock) {

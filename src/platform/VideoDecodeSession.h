@@ -85,8 +85,9 @@ public:
     // Starts over at `time` seconds into the clip (a new generation, clock = time).
     void Seek(double time);
 
-    // The newest frame due at `clock` (time <= clock), when there is one not taken yet.
-    std::optional<DecodedFrame> TakeFrame(double clock);
+    // The newest frame due at `clock` (time <= clock), when there is one not
+    // taken yet; with `orEarliest`, else the earliest one waiting.
+    std::optional<DecodedFrame> TakeFrame(double clock, bool orEarliest = false);
     // Gives a pixel buffer back for reuse.
     void Recycle(std::vector<std::uint8_t> buffer);
     // The ends posted at or before `clock`, in order; they are not given again.

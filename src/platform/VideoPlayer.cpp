@@ -165,10 +165,6 @@ void VideoPlayer::Advance(double seconds) {
             prepared_ = true;
             justPrepared = true;
             info_ = session_->info();
-            if (!target_ && info_.hasVideo && info_.width > 0 && info_.height > 0) {
-                output_ = engine::Texture::Solid(info_.width, info_.height, 0, 0, 0);
-                output_->name = "VideoPlayer";
-            }
             notices.emplace_back(Notice::Prepared, std::string());
         }
         const bool advancing = session_ && prepared_ && playRequested_ && !justPrepared && seconds > 0.0 &&
@@ -215,11 +211,14 @@ void VideoPlayer::PushSound(double from, double to) {
 }
 
 void VideoPlayer::Present() {
-    auto frame = session_->TakeFrame(clock_);
+    // The first picture shows as soon as it exists, even when it is due a little later.
+    auto frame = session_->TakeFrame(clock_, !shownClipTime_.has_value());
     if (!frame) return;
     if (!target_ && (!output_ || output_->width() != frame->width || output_->height() != frame->height)) {
-        output_ = std::make_shared<engine::Texture>(frame->width, frame->height);
+        output_ = std::make_shared<engine::Texture>(frame->width, frame->height, std::move(frame->rgba));
         output_->name = "VideoPlayer";
+        shownClipTime_ = frame->clipTime;
+        return;
     }
     const engine::TexturePtr& out = texture();
     if (out->width() != frame->width || out->height() != frame->height) {

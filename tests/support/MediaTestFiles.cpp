@@ -104,12 +104,17 @@ bool MediaTestFiles::MakeVideo(const std::string& path, const VideoSpec& spec, s
             graph = EyeGraph(0, spec, "l") + ";" + EyeGraph(1, spec, "r") + ";[l][r]hstack=inputs=2[v]";
             break;
     }
-    std::vector<std::string> args;
     if (spec.tone) graph += ";sine=frequency=440:sample_rate=48000:duration=" + Num(spec.seconds) + "[a]";
-    args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]"});
-    if (spec.tone) args.insert(args.end(), {"-map", "[a]", "-c:a", "aac", "-b:a", "64k"});
-    args.insert(args.end(), {"-c:v", "libx264", "-qp", "0", "-g", std::to_string(spec.keyframeInterval), "-pix_fmt",
-                             "yuv420p", "-t", Num(spec.seconds), "-movflags", "+faststart", "-f", "mp4", path});
+    std::vector<std::string> args{"-filter_complex", graph, "-map", "[v]"};
+    if (spec.tone) {
+        for (const char* a : {"-map", "[a]", "-c:a", "aac", "-b:a", "64k"}) args.emplace_back(a);
+    }
+    for (const std::string& a : {std::string("-c:v"), std::string("libx264"), std::string("-qp"), std::string("0"),
+                                 std::string("-g"), std::to_string(spec.keyframeInterval), std::string("-pix_fmt"),
+                                 std::string("yuv420p"), std::string("-t"), Num(spec.seconds), std::string("-movflags"),
+                                 std::string("+faststart"), std::string("-f"), std::string("mp4"), path}) {
+        args.push_back(a);
+    }
     return RunFfmpeg(args, error);
 }
 
