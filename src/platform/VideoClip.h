@@ -70,4 +70,11 @@ private:
 
 using VideoClipPtr = std::shared_ptr<VideoClip>;
 
+// What a decoder opens: a clip, or an address (http or https, or a local file).
+struct VideoSource {
+    VideoClipPtr clip;
+    std::string address;
+    bool empty() const { return !clip && address.empty(); }
+};
+
 }  // namespace platform

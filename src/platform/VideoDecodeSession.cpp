@@ -73,6 +73,7 @@ public:
     Decoder(Shared& shared, const av::MediaSource& source) : s_(shared), source_(source) {}
 
     void Run(const std::stop_token& stop) {
+        stop_ = &stop;
         std::string error;
         input_ = av::Input::Open(source_, &s_.cancel, error);
         if (!input_ || !OpenStreams(error)) {
@@ -279,8 +280,10 @@ private:
 
         Shared::Garbage garbage;
         {
-            std::lock_guard lock(s_.mutex);
-            if (s_.generation != generation_) return true;
+            std::unique_lock lock(s_.mutex);
+            // One packet can give several pictures: the bound holds here, not only between packets.
+            s_.wake.wait(lock, *stop_, [&] { return s_.generation != generation_ || !QueueFull(); });
+            if (stop_->stop_requested() || s_.generation != generation_) return true;
             s_.frames.push_back(DecodedFrame{at, at - loopOffset_, width, height, std::move(pixels)});
             s_.DropSuperseded(s_.clock, garbage);
             s_.horizon = std::max(s_.horizon, at);
@@ -397,6 +400,7 @@ private:
 
     Shared& s_;
     const av::MediaSource& source_;
+    const std::stop_token* stop_ = nullptr;
     std::unique_ptr<av::Input> input_;
     AVStream* video_ = nullptr;
     AVStream* audio_ = nullptr;
@@ -418,7 +422,7 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-VideoDecodeSession::VideoDecodeSession(const av::MediaSource& source, Options options)
+VideoDecodeSession::VideoDecodeSession(const VideoSource& source, Options options)
     : shared_(std::make_shared<Shared>(options)),
       worker_("VideoDecode", [shared = shared_, source = source](std::stop_token stop) {
           Decoder decoder(*shared, source);
@@ -539,6 +543,11 @@ void VideoDecodeSession::TakeAudio(std::int64_t from, std::int64_t to, std::vect
 bool VideoDecodeSession::WaitUntilDecided(double clock, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(shared_->mutex);
     return shared_->progress.wait_for(lock, timeout, [&] { return shared_->Decided(clock); });
+}
+
+std::size_t VideoDecodeSession::queuedFrames() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->frames.size();
 }
 
 bool VideoDecodeSession::WaitUntilPrepared(std::chrono::milliseconds timeout) const {

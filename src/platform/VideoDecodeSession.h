@@ -23,14 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/VideoClip.h"
 #include "platform/WorkerThread.h"
 
 namespace platform {
 
-namespace av {
-struct MediaSource;
-}
-class VideoClip;
 
 struct VideoInfo {
     int width = 0;   // the picture as coded
@@ -68,7 +65,7 @@ public:
     // Two frames count as at the same time within this.
     static constexpr double kTimeEpsilon = 1e-3;
 
-    VideoDecodeSession(const av::MediaSource& source, Options options);
+    VideoDecodeSession(const VideoSource& source, Options options);
     // Stops and joins the worker (blocking reads are interrupted).
     ~VideoDecodeSession();
     VideoDecodeSession(const VideoDecodeSession&) = delete;
@@ -101,6 +98,8 @@ public:
     // the decoder stopped at a last end, or failed. For deterministic runs.
     bool WaitUntilDecided(double clock, std::chrono::milliseconds timeout) const;
     bool WaitUntilPrepared(std::chrono::milliseconds timeout) const;
+    // Decoded frames waiting to be shown (never more than the queue holds).
+    std::size_t queuedFrames() const;
 
 private:
     struct Shared;

@@ -53,12 +53,8 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsCloser>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrCloser>;
 
-// What to open: a clip (read through its reader) or an address.
-struct MediaSource {
-    VideoClipPtr clip;
-    std::string address;
-    bool empty() const { return !clip && address.empty(); }
-};
+// A clip is read through its own reader; an address is opened by FFmpeg.
+using MediaSource = VideoSource;
 
 enum class AddressKind { Stream, LocalFile, Refused };
 // http:// and https:// are streams; an absolute path or a file:// address is a local file.

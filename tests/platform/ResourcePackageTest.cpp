@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "MediaTestFixture.h"
+#include "support/LocalHttpServer.h"
 
 using mediatest::MediaTest;
 using mediatest::MediaTestFiles;
@@ -194,6 +195,25 @@ TEST_F(ResourcePackageTest, AnEntryThatIsNoClipFailsInThePlayer) {
     Frame(0.1);
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_FALSE(player.isPrepared());
+}
+
+TEST_F(ResourcePackageTest, AClipInAPackageOpensNothingButItself) {
+    // A playlist inside a package naming a stream: whatever a package holds,
+    // playing it must never reach the network.
+    testsupport::LocalHttpServer server;
+    server.Route("GET", "/clip.mp4", testsupport::LocalHttpServer::Reply{.body = "x", .contentType = "video/mp4"});
+    const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXTINF:3.0,\n" +
+                                 server.url("/clip.mp4") + "\n#EXT-X-ENDLIST\n";
+    auto package = Open(MakeZip("render.vab", {{"assets/list.mp4", "", playlist, false}}));
+    ASSERT_TRUE(package);
+    PlayerLog log;
+    auto& player = NewPlayer(&log);
+    player.SetClip(package->LoadVideoClip("list.mp4"));
+    player.Play();
+    Frame(0.1);
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_FALSE(player.isPrepared());
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "MediaTestFixture.h"
 #include "platform/AudioMixer.h"
@@ -17,6 +18,7 @@ using mediatest::PlayerLog;
 using mediatest::VideoLayout;
 using mediatest::VideoSpec;
 using platform::VideoPlayer;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -379,6 +381,23 @@ TEST_F(VideoPlayerTest, AStreamCannotReachBeyondHttp) {
     EXPECT_EQ(server.requestCount("/list.m3u8"), 1u);
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_FALSE(player.isPrepared());
+}
+
+TEST_F(VideoPlayerTest, StoppingAStalledStreamDoesNotWaitForIt) {
+    testsupport::LocalHttpServer server;
+    testsupport::LocalHttpServer::Reply reply{.body = ReadAll(MakeVideo("clip.mp4")), .contentType = "video/mp4"};
+    reply.stallAfterBytes = 200;  // the reader blocks inside FFmpeg
+    server.Route("GET", "/clip.mp4", reply);
+    auto& player = NewPlayer();
+    player.SetWaitForFrames(false);
+    player.SetUrl(server.url("/clip.mp4"));
+    player.Play();
+    for (int i = 0; i < 20000 && server.requestCount("/clip.mp4") == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server.requestCount("/clip.mp4"), 1u);
+    Frame(0.1);
+    EXPECT_FALSE(player.isPrepared());
+    player.Stop();  // interrupts the blocked read; a hang here fails the test by its time-out
+    EXPECT_FALSE(player.isPlaying());
 }
 
 TEST_F(VideoPlayerTest, StopEndsDecodingAndPlayPreparesAgain) {
