@@ -2,7 +2,8 @@
 // The platform services of this process, set up by the app (or a test
 // fixture) before the scenes run. Components that stand for the device's
 // process-wide facilities (the preferences store, the HTTP client, the device
-// bridge, the face decoder, the data folders) reach them here. Pointers are
+// bridge, the face decoder, the sound clip loader, the stream resolver, the
+// data folders) reach them here. Pointers are
 // non-owning; the owner clears them before the services die (ScopedServices).
 #include <string>
 #include <utility>
@@ -13,12 +14,18 @@ class Preferences;
 class HttpClient;
 class DeviceBridge;
 class FaceDecoder;
+class AudioClipLoader;
+class StreamResolver;
 
 struct Services {
     Preferences* preferences = nullptr;
     HttpClient* http = nullptr;
     DeviceBridge* device = nullptr;
     FaceDecoder* faceDecoder = nullptr;
+    // Decodes sound files into clips (ambient audio).
+    AudioClipLoader* audioClips = nullptr;
+    // Resolves video-site watch addresses (video spots).
+    StreamResolver* streamResolver = nullptr;
     // The two data folders, no trailing slash; empty when not set up.
     std::string persistentDataPath;
     std::string appDataPath;
