@@ -89,7 +89,7 @@ engine::Routine AmbientAudioMaster::PlayAudioClip(std::string ambAudSlug, std::s
     }
     if (!clipLoader) co_return;
     platform::AudioClipPtr clip = clipLoader->Load(platform::Services::Current().persistentDataPath + "/" + file);
-    co_await engine::WaitUntil{[clip] { return clip->loadState() != platform::AudioClip::LoadState::Loading; }};
+    while (clip->loadState() == platform::AudioClip::LoadState::Loading) co_await engine::NextFrame{};
     // A missing or unreadable file plays nothing, silently.
     if (!clip->isReady()) co_return;
     platform::AudioSource* source = audioSource.get();
