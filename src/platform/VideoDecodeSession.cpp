@@ -122,7 +122,9 @@ private:
 
     bool OpenStreams(std::string& error) {
         AVFormatContext* format = input_->format();
-        const int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        // Cover art in a sound file is a still picture, not a video.
+        if (v >= 0 && (format->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) v = -1;
         const int a = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, v >= 0 ? v : -1, nullptr, 0);
         if (v < 0 && a < 0) {
             error = "no picture or sound in the clip";
