@@ -8,7 +8,10 @@
 namespace platform {
 
 namespace {
+// Sound kept ahead of the picture at most (more only with a badly interleaved file, and then the oldest goes).
 constexpr double kMaxAudioAheadSeconds = 10.0;
+// Sound decoded ahead of the clock when there is no picture.
+constexpr double kSoundAheadSeconds = 2.0;
 constexpr int kAudioChannels = 2;
 
 struct AudioChunk {
@@ -109,11 +112,19 @@ public:
     }
 
 private:
-    bool QueueFull() const { return video_ != nullptr && s_.frames.size() >= s_.options.queueFrames; }
+    // With the lock held. Without a picture, sound is what is decoded ahead.
+    bool QueueFull() const {
+        if (video_ != nullptr) return s_.frames.size() >= s_.options.queueFrames;
+        if (s_.audio.empty()) return false;
+        const auto clockFrame = static_cast<std::int64_t>(s_.clock * s_.options.audioRate);
+        return s_.audio.back().end() - clockFrame > static_cast<std::int64_t>(kSoundAheadSeconds * s_.options.audioRate);
+    }
 
     bool OpenStreams(std::string& error) {
         AVFormatContext* format = input_->format();
-        const int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        // Cover art in a sound file is a still picture, not a video.
+        if (v >= 0 && (format->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) v = -1;
         const int a = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, v >= 0 ? v : -1, nullptr, 0);
         if (v < 0 && a < 0) {
             error = "no picture or sound in the clip";
@@ -314,7 +325,9 @@ private:
             if (s_.generation != generation_) return true;
             s_.audio.push_back(AudioChunk{start, std::move(samples)});
             const auto limit = static_cast<std::int64_t>(kMaxAudioAheadSeconds * s_.options.audioRate);
-            while (s_.audio.size() > 1 && s_.audio.back().end() - s_.audio.front().start > limit) s_.audio.pop_front();
+            while (video_ && s_.audio.size() > 1 && s_.audio.back().end() - s_.audio.front().start > limit) {
+                s_.audio.pop_front();
+            }
             if (!video_) {
                 s_.horizon = std::max(s_.horizon, static_cast<double>(nextSound_) / s_.options.audioRate);
                 s_.prepared = true;

@@ -24,7 +24,9 @@ namespace {
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
@@ -257,6 +259,47 @@ TEST_F(VideoPlayerTest, RoutesTheSoundToItsAudioSource) {
     double paused = 0.0;
     for (float v : captured->samples()) paused += std::fabs(v);
     EXPECT_EQ(paused, 0.0) << "a paused video is silent";
+}
+
+TEST_F(VideoPlayerTest, PlaysAFileWithSoundOnly) {
+    const std::string plain = dir.file("tone.mp3");
+    const std::string withCover = dir.file("cover.mp3");
+    std::string error;
+    ASSERT_TRUE(MediaTestFiles::MakeMp3(plain, 12.0, 440, 1, error)) << error;
+    ASSERT_TRUE(MediaTestFiles::RunFfmpeg({"-i", plain, "-f", "lavfi", "-i", "color=c=red:s=32x32:d=1", "-map", "0:a",
+                                           "-map", "1:v", "-c:a", "copy", "-c:v", "png", "-frames:v", "1",
+                                           "-disposition:v", "attached_pic", "-id3v2_version", "3", withCover},
+                                          error))
+        << error;
+    for (const auto& path : {plain, withCover}) {
+        SCOPED_TRACE(path);
+        auto capture = std::make_unique<platform::AudioCaptureOutput>();
+        auto* captured = capture.get();
+        platform::AudioMixer mixer(engine, std::move(capture));
+        PlayerLog log;
+        auto& player = NewPlayer(&log);
+        player.SetUrl(path);
+        player.Play();
+        Frame(0.1);
+        ASSERT_TRUE(player.isPrepared());
+        EXPECT_FALSE(player.texture()) << "no picture (cover art is none), no texture";
+        for (int i = 0; i < 110; ++i) Frame(0.1);
+        // Every half second heard holds the tone: none was lost to decoding ahead.
+        const auto& s = captured->samples();
+        ASSERT_GE(captured->frames(), 11u * 48000u);
+        for (std::size_t window = 1; window < 22; ++window) {
+            int crossings = 0;
+            for (std::size_t f = window * 24000 + 1; f < (window + 1) * 24000; ++f) {
+                if ((s[f * 2] >= 0.0f) != (s[(f - 1) * 2] >= 0.0f)) ++crossings;
+            }
+            ASSERT_NEAR(crossings, 440, 20) << "half second " << window;
+        }
+        for (int i = 0; i < 15; ++i) Frame(0.1);
+        EXPECT_EQ(log.ends.size(), 1u);
+        EXPECT_FALSE(player.isPlaying());
+        player.Stop();
+        player.gameObject().SetActive(false);
+    }
 }
 
 TEST_F(VideoPlayerTest, DamagedFilesRaiseTheErrorEvent) {
