@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "content/Configuration.h"
+#include "content/ContentServices.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
@@ -74,6 +76,10 @@ bool Application::Start(std::string& error) {
     services.faceDecoder = faceDecoder_.get();
     services.folders = &*folders_;
     services_ = std::make_unique<platform::ScopedServices>(services);
+    // The content runtime reaches the same services, and the content host.
+    if (!options_.contentHost.empty()) content::Configuration::SetContentHost(options_.contentHost);
+    content::ContentServices::Install({http_.get(), device_.get(), faceDecoder_.get(), folders_->persistentDataPath(),
+                                       folders_->appDataPath()});
 
     RegisterScenes(*engine_);
     return true;
@@ -84,6 +90,7 @@ Application::~Application() {
     faceDecoder_.reset();
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
     engine_.reset();
+    content::ContentServices::Clear();
     services_.reset();
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);
