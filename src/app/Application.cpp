@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/Configuration.h"
+#include "content/ContentServices.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
@@ -81,6 +82,8 @@ bool Application::Start(std::string& error) {
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
+    // The content runtime reaches the same services; the content host comes from the command line.
+    if (!options_.contentHost.empty()) content::Configuration::SetContentHost(options_.contentHost);
 
     RegisterScenes(*engine_);
     return true;
@@ -91,6 +94,7 @@ Application::~Application() {
     faceDecoder_.reset();
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
     engine_.reset();
+    content::ContentServices::Clear();
     services_.reset();
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);

@@ -79,13 +79,13 @@ public:
         return n;
     }
 
-    engine::Transform& prefabTransform() override { return root->transform(); }
-    engine::Transform& headPose() override { return head->transform(); }
+    engine::Transform* prefabTransform() override { return &root->transform(); }
+    engine::Transform* headPose() override { return &head->transform(); }
     engine::Quaternion headPoseOrientation() const override { return centre.get()->transform().rotation(); }
     engine::Quaternion headPoseInitialOrientation() const override { return initialInverse; }
-    engine::Transform& leftEyeAnchor() override { return left->transform(); }
-    engine::Transform& rightEyeAnchor() override { return right->transform(); }
-    engine::Transform& centerEyeAnchor() override { return centre->transform(); }
+    engine::Transform* leftEyeAnchor() override { return &left->transform(); }
+    engine::Transform* rightEyeAnchor() override { return &right->transform(); }
+    engine::Transform* centerEyeAnchor() override { return &centre->transform(); }
     engine::Camera* UI_Camera() override { return uiCamera ? uiCamera->GetComponent<engine::Camera>() : nullptr; }
     void Recenter() override { ++recenters; }
     void ScreenFade(float fadeTime, viewer::ScreenFadeMode mode, bool) override {
