@@ -6,7 +6,12 @@ namespace content::servicejson {
 namespace {
 
 std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    std::string quoted;
+    quoted.reserve(key.size() + 2);
+    quoted += '"';
+    quoted.append(key);
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace

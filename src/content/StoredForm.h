@@ -149,9 +149,9 @@ void FromJsonValue(const Json& json, T& field, const std::string& what) {
         if (!json.is_boolean()) throw ParseError(what + " is not a truth value");
         field = json.get<bool>();
     } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
-        using Int = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>;
-        if (!json.is_number_integer()) throw ParseError(what + " is not a whole number");
-        field = static_cast<T>(json.get<typename Int::type>());
+        auto number = platform::JsonAs<std::int32_t>(json);
+        if (!number) throw ParseError(what + " is not a 32-bit whole number");
+        field = static_cast<T>(number.value);
     } else {
         if (!json.is_array()) throw ParseError(what + " is not an array");
         field.clear();

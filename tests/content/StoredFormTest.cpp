@@ -119,6 +119,7 @@ TEST(StoredFormTest, MissingKeysKeepDefaultsAndBadDocumentsFail) {
         {"text of wrong kind", R"({"slug": 3})"},
         {"bad date", R"({"dateCreated": "yesterday"})"},
         {"whole number of wrong kind", R"({"sgs": [{"sequence": 1.5}]})"},
+        {"whole number beyond 32 bits", R"({"sgs": [{"sequence": 4294967296}]})"},
         {"null render", R"({"sgs": [{"fprs": [null]}]})"},
         {"array of wrong kind", R"({"audioAssets": {}})"},
     };
