@@ -20,7 +20,11 @@ engine::Handle<SegmentIOMaster>& InstanceSlot() {
     return instance;
 }
 
-bool Alive(const engine::Handle<SegmentIOMaster>& h) { return h.get() && !h.get()->destroying(); }
+// Alive and of the running engine.
+bool Alive(const engine::Handle<SegmentIOMaster>& h) {
+    const SegmentIOMaster* t = h.get();
+    return t && !t->destroying() && &t->engine() == engine::Engine::Current();
+}
 
 struct LanguageName {
     std::string_view code;

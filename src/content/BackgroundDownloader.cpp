@@ -34,7 +34,8 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
 
 void BackgroundDownloader::Awake() {
     engine::Handle<BackgroundDownloader>& slot = InstanceSlot();
-    if (slot.get() && !slot.get()->destroying() && slot.get() != this) {
+    if (BackgroundDownloader* first = slot.get();
+        first && first != this && !first->destroying() && &first->engine() == &engine()) {
         engine().Destroy(gameObject());
         return;
     }
@@ -76,7 +77,9 @@ void BackgroundDownloader::QueueDeletionCache() {
 
 engine::Routine BackgroundDownloader::QueueDeletionCacheRoutine() {
     co_await engine::WaitForSeconds(2.0);
-    const std::string path = ContentServices::Current().persistentDataPath + kListFile;
+    const std::string& dataPath = ContentServices::Current().persistentDataPath;
+    if (dataPath.empty()) co_return;
+    const std::string path = dataPath + kListFile;
     platform::FileRead read = platform::AtomicFile::Read(path);
     if (read.status == platform::FileRead::Status::Missing) co_return;
     if (!read) {

@@ -5,6 +5,8 @@
 
 namespace content {
 
+FprTexPtrReceiver::~FprTexPtrReceiver() = default;
+
 void FprTexPtrReceiver::OnTexPtrReceived(std::string data) { TexUtils::Receive(data); }
 
 ZIRKO_METHOD(FprTexPtrReceiver, OnTexPtrReceived);

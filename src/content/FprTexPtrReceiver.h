@@ -9,6 +9,8 @@ namespace content {
 
 class FprTexPtrReceiver : public engine::Component {
 public:
+    // Out of line, so that the file holding the method's registration is always linked.
+    ~FprTexPtrReceiver() override;
     void OnTexPtrReceived(std::string data);
 };
 

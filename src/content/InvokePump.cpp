@@ -47,7 +47,10 @@ InvokePump::InvokePump() : shared_(std::make_shared<Shared>()) {}
 
 InvokePump& InvokePump::Instance() {
     Current& current = CurrentPump();
-    if (InvokePump* pump = current.pump.get(); pump && !pump->destroying()) return *pump;
+    if (InvokePump* pump = current.pump.get();
+        pump && !pump->destroying() && &pump->engine() == engine::Engine::Current()) {
+        return *pump;
+    }
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) throw std::logic_error("InvokePump:Instance: no engine");
     engine::SceneObject& object = engine->CreateObject("InvokePump");

@@ -139,6 +139,8 @@ void Engine::PollServices() {
                 s->PollFrame();
             } catch (const std::exception& e) {
                 Debug::LogWarning(std::string("Engine:PollFrame: ") + e.what());
+            } catch (...) {
+                Debug::LogWarning("Engine:PollFrame: unknown exception");
             }
         }
     }
@@ -192,11 +194,15 @@ void Engine::RunHooks(FramePhase phase) {
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         Hook* h = hooks_[i].get();
         if (h->removed || h->phase != phase) continue;
+        const char* name = phase == FramePhase::Input    ? "Engine:Input: "
+                           : phase == FramePhase::Render ? "Engine:Render: "
+                                                         : "Engine:Animate: ";
         try {
             h->run();
         } catch (const std::exception& e) {
-            const char* name = phase == FramePhase::Input ? "Input" : phase == FramePhase::Render ? "Render" : "Animate";
-            Debug::LogWarning(std::string("Engine:") + name + ": " + e.what());
+            Debug::LogWarning(std::string(name) + e.what());
+        } catch (...) {
+            Debug::LogWarning(std::string(name) + "unknown exception");
         }
     }
     if (--hookDepth_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });

@@ -53,8 +53,10 @@ public:
                 entries_[i].removed = true;
                 continue;
             }
-            Handler h = entries_[i].handler;  // copy: the vector may grow during the call
-            h(args...);
+            // Hold the handler itself, not the entry: the vector may grow
+            // during the call. Sharing it keeps a raise free of allocations.
+            std::shared_ptr<const Handler> h = entries_[i].handler;
+            (*h)(args...);
         }
         if (--raising_ == 0) Compact();
     }
@@ -62,7 +64,7 @@ public:
 private:
     struct Entry {
         EventToken token;
-        Handler handler;
+        std::shared_ptr<const Handler> handler;
         std::weak_ptr<const void> owner;
         bool owned;
         bool removed = false;
@@ -70,7 +72,8 @@ private:
 
     EventToken Add(Handler handler, std::weak_ptr<const void> owner, bool owned) {
         EventToken token = ++nextToken_;
-        entries_.push_back(Entry{token, std::move(handler), std::move(owner), owned});
+        entries_.push_back(
+            Entry{token, std::make_shared<const Handler>(std::move(handler)), std::move(owner), owned});
         return token;
     }
 

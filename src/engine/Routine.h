@@ -16,8 +16,9 @@
 // Every wait suspends at least until the next resume point, so a wait of 0 s,
 // a true predicate or a finished operation still yield a frame. Awaiting
 // another routine is the exception: one that finishes inside its first step
-// lets the caller go on at once, and one that finishes later resumes its
-// caller right away in the same frame.
+// lets the caller go on at once, one that finishes later resumes its caller
+// right away in the same frame, and one that is stopped lets its caller go on
+// at the next routine phase.
 //
 // Member functions (which capture `this`) and free functions with parameters
 // taken by value are safe: the frame keeps them. A lambda with captures is

@@ -65,9 +65,11 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component& owner, std::st
 }
 
 RoutineHandle RoutineScheduler::StartNested(Routine routine, RoutineHandle parent) {
-    const Component* owner = OwnerOf(parent);
-    if (!owner) return {};
-    return Start(std::move(routine), *const_cast<Component*>(owner), {});
+    if (parent.slot == 0 || parent.slot >= slots_.size()) return {};
+    const Slot& p = slots_[parent.slot];
+    if (!p.inUse || p.generation != parent.generation) return {};
+    Component* owner = p.owner;
+    return owner ? Start(std::move(routine), *owner, {}) : RoutineHandle{};
 }
 
 RoutineHandle RoutineScheduler::Launch(Routine::CoHandle h, Component& owner, std::string_view name) {
@@ -182,6 +184,8 @@ void RoutineScheduler::File(std::uint32_t index) {
     Slot& s = slots_[index];
     const WaitRequest& w = s.handle.promise().wait;
     s.waitFrame = time_.frameCount;
+    s.kind = w.kind;
+    s.target = w.routine;
     s.ticket = 0;  // 0 while not in a list
     switch (w.kind) {
         case WaitKind::Seconds:
@@ -197,8 +201,7 @@ void RoutineScheduler::File(std::uint32_t index) {
         case WaitKind::Routine:
             if (IsRunning(w.routine)) {
                 Slot& target = slots_[w.routine.slot];
-                if (!IsRunning(target.waiter) ||
-                    slots_[target.waiter.slot].handle.promise().wait.routine != w.routine) {
+                if (!IsRunning(target.waiter) || slots_[target.waiter.slot].target != w.routine) {
                     target.waiter = {index, s.generation};
                     return;  // resumed by the target when it ends
                 }
@@ -223,16 +226,17 @@ bool RoutineScheduler::Valid(const Entry& e) const {
 
 bool RoutineScheduler::IsDue(std::uint32_t index) const {
     const Slot& s = slots_[index];
-    const WaitRequest& w = s.handle.promise().wait;
-    if (w.kind == WaitKind::Routine) return !IsRunning(w.routine);
+    if (s.kind == WaitKind::Routine) return !IsRunning(s.target);
     if (time_.frameCount <= s.waitFrame) return false;
-    switch (w.kind) {
+    switch (s.kind) {
         case WaitKind::Seconds:
             return time_.time + kEpsilon >= s.until;
         case WaitKind::RealSeconds:
             return time_.unscaledTime + kEpsilon >= s.until;
-        case WaitKind::Poll:
+        case WaitKind::Poll: {
+            const WaitRequest& w = s.handle.promise().wait;
             return w.poll(w.context);
+        }
         default:
             return true;
     }
@@ -343,7 +347,7 @@ void RoutineScheduler::Finish(std::uint32_t index, bool completed) {
 
     if (!IsRunning(waiter)) return;
     Slot& w = slots_[waiter.slot];
-    if (w.running || w.ticket != 0 || w.handle.promise().wait.routine != self) return;
+    if (w.running || w.ticket != 0 || w.kind != WaitKind::Routine || w.target != self) return;
     if (completed) {
         Resume(waiter.slot);
     } else {

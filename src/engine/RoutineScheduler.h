@@ -36,6 +36,7 @@ public:
     RoutineHandle StartNested(Routine routine, RoutineHandle parent);
 
     bool IsRunning(RoutineHandle handle) const;
+    // The component a running routine belongs to; nullptr once it ended.
     const Component* OwnerOf(RoutineHandle handle) const;
     // A finished, stopped or never-started routine is a no-op. A routine that
     // stops itself (or is stopped while running) ends at its next suspension.
@@ -63,8 +64,11 @@ private:
         // A routine waiting for this one to end.
         RoutineHandle waiter;
         std::uint64_t ticket = 0;
+        // The wait, copied out of the frame so a scan touches only the slots.
+        WaitKind kind = WaitKind::None;
         std::uint64_t waitFrame = 0;
         double until = 0.0;
+        RoutineHandle target;
         bool inUse = false;
         bool running = false;
         bool stopRequested = false;

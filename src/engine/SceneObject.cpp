@@ -95,13 +95,13 @@ bool SceneObject::kept() const {
 
 void SceneObject::Attach(std::unique_ptr<Component> component) { engine_.AttachComponent(*this, std::move(component)); }
 
-void SceneObject::SendMessage(std::string_view method) const { DeliverMessage(method, {}, false); }
+void SceneObject::SendMessage(std::string_view method) const { DeliverMessage(method, {}); }
 
 void SceneObject::SendMessage(std::string_view method, std::string_view argument) const {
-    DeliverMessage(method, argument, true);
+    DeliverMessage(method, argument);
 }
 
-void SceneObject::DeliverMessage(std::string_view method, std::string_view argument, bool /*hasArgument*/) const {
+void SceneObject::DeliverMessage(std::string_view method, std::string_view argument) const {
     bool delivered = false;
     // By index: a receiver may add components.
     for (std::size_t i = 0; i < components_.size(); ++i) {

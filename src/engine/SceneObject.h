@@ -102,8 +102,7 @@ private:
     friend class Engine;
     SceneObject(Engine& engine, std::string name);
     void Attach(std::unique_ptr<Component> component);
-    void DeliverMessage(std::string_view method, std::string_view argument, bool hasArgument) const;
-    bool Usable(const Component& c, bool includeInactive) const;
+    void DeliverMessage(std::string_view method, std::string_view argument) const;
 
     template <typename T>
     T* FindInChildren(bool includeInactive) const;
@@ -126,10 +125,6 @@ private:
     std::shared_ptr<const void> life_;
     std::size_t listIndex_ = 0;
 };
-
-inline bool SceneObject::Usable(const Component& c, bool includeInactive) const {
-    return !c.destroying() && (includeInactive || activeInHierarchy_);
-}
 
 template <typename T>
 T* SceneObject::GetComponent() const {

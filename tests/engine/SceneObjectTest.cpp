@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/Layers.h"
 #include "engine/MethodRegistry.h"
+#include "engine/Object.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -123,6 +124,22 @@ TEST_F(SceneObjectTest, SiblingOrderAndLayers) {
     x.SetLayer(32);
     EXPECT_EQ(x.layer(), Layers::RSky);
     EXPECT_EQ(capture->Count(LogLevel::Warning), 1u);
+}
+
+TEST_F(SceneObjectTest, StaticFacadesReadTheCurrentEngineAndNothingWithoutOne) {
+    auto& r = engine.CreateObject("solo").AddComponent<Receiver>(&log, "solo");
+    EXPECT_EQ(Engine::Current(), &engine);
+    EXPECT_EQ(Object::FindObjectOfType<Receiver>(), &r);
+    EXPECT_EQ(Object::Find("solo"), &r.gameObject());
+    {
+        ManualClock other;
+        Engine second(other);
+        EXPECT_EQ(Engine::Current(), &second);
+        EXPECT_EQ(Object::FindObjectOfType<Receiver>(), nullptr);
+    }
+    EXPECT_EQ(Engine::Current(), nullptr);
+    EXPECT_EQ(Object::Find("solo"), nullptr);
+    EXPECT_EQ(Time::frameCount(), 0u);
 }
 
 }  // namespace
