@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentCast.h"
 #include "engine/BaseInputModule.h"
 #include "engine/BaseRaycaster.h"
 #include "engine/CanvasGroup.h"
@@ -14,14 +15,16 @@ namespace engine {
 
 namespace {
 
-// Strict weak order: by distance with NaN after everything, then the higher
-// sorting order.
+// By distance with NaN after everything, then the higher sorting order,
+// then, within one canvas tree, the later drawn.
 bool Before(const RaycastResult& a, const RaycastResult& b) {
     const bool aNan = std::isnan(a.distance);
     const bool bNan = std::isnan(b.distance);
     if (aNan != bNan) return bNan;
     if (!aNan && a.distance != b.distance) return a.distance < b.distance;
-    return a.sortingOrder > b.sortingOrder;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    const Canvas* root = a.rootCanvas.get();
+    return root && root == b.rootCanvas.get() && a.depth > b.depth;
 }
 
 SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
@@ -32,6 +35,26 @@ SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
         }
     }
     return nullptr;
+}
+
+int Depth(const SceneObject* o) {
+    int d = 0;
+    for (; o && o->parent(); o = o->parent()) ++d;
+    return d;
+}
+
+// Stable; the lists are a hover chain long.
+void SortDeepestFirst(std::vector<Handle<SceneObject>>& objects) {
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        Handle<SceneObject> moving = std::move(objects[i]);
+        const int depth = Depth(moving.get());
+        std::size_t j = i;
+        while (j > 0 && Depth(objects[j - 1].get()) < depth) {
+            objects[j] = std::move(objects[j - 1]);
+            --j;
+        }
+        objects[j] = std::move(moving);
+    }
 }
 
 }  // namespace
@@ -46,7 +69,7 @@ bool EventSystem::isCurrent() const { return current(engine()) == this; }
 BaseInputModule* EventSystem::currentInputModule() const {
     const SceneObject& o = gameObject();
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        auto* m = dynamic_cast<BaseInputModule*>(o.GetComponentAt(i));
+        auto* m = ComponentAs<BaseInputModule>(o.GetComponentAt(i));
         if (m && m->isActiveAndEnabled() && !m->destroying() && m->IsModuleSupported()) return m;
     }
     return nullptr;
@@ -98,9 +121,13 @@ void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, SceneObject*
     SceneObject* entered = data.pointerEnter.get();
     if (!newEnterTarget || !entered) {
         // Off everything (or the entered object is gone): every hovered
-        // object still there gets its exit.
-        chain_.assign(data.hovered.begin(), data.hovered.end());
+        // object still there gets its exit, deepest first.
+        chain_.clear();
+        for (const auto& h : data.hovered) {
+            if (h) chain_.push_back(h);
+        }
         data.hovered.clear();
+        SortDeepestFirst(chain_);
         for (const auto& h : chain_) {
             if (SceneObject* o = h.get()) {
                 ExecuteEvents::Execute<IPointerExitHandler>(

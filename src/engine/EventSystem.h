@@ -32,15 +32,16 @@ public:
     // (cleared first), sorted by SortRaycastResults.
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results);
     // Nearest first (NaN distances last); equal distances: higher sorting
-    // order first, then the ray casters' own order (front-most first within
-    // a canvas). Stable, and allocates nothing.
+    // order first, then, within one canvas tree, the front-most first;
+    // otherwise the ray casters' order. Stable, and allocates nothing.
     static void SortRaycastResults(std::vector<RaycastResult>& results);
 
     // Moves the hover to `newEnterTarget` (nullptr: off everything). Exit
     // goes first, to the old entered object and each ancestor up to (not
     // including) the one it shares with the new target, deepest first; then
     // enter to the new target and each ancestor up to the shared one,
-    // deepest first. Staying on the same object sends nothing.
+    // deepest first. Staying on the same object sends nothing. Moving off
+    // everything exits every hovered object, deepest first.
     void HandlePointerExitAndEnter(PointerEventData& eventData, SceneObject* newEnterTarget);
 
     // The nearest object from `target` upwards with a click handler, or nullptr.

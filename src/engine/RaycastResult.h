@@ -6,6 +6,7 @@
 namespace engine {
 
 class BaseRaycaster;
+class Canvas;
 class SceneObject;
 
 struct RaycastResult {
@@ -17,10 +18,13 @@ struct RaycastResult {
     Vector3 worldPosition{0.0f};
     // Facing the ray.
     Vector3 worldNormal{0.0f};
-    // The canvas's sorting order (0 for colliders).
+    // The sorting order of the root canvas (0 for colliders).
     int sortingOrder = 0;
-    // Draw order within the canvas: larger is drawn later, in front.
+    // Draw order within the root canvas, nested canvases included: larger
+    // is drawn later, in front.
     int depth = 0;
+    // The canvas tree the graphic is drawn in; empty for colliders.
+    Handle<Canvas> rootCanvas;
 
     bool isValid() const { return gameObject && module; }
     void Clear() { *this = RaycastResult{}; }
