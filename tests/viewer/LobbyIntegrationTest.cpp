@@ -58,10 +58,9 @@ protected:
         s.http = &http;
         s.device = &device;
         s.faceDecoder = decoder.get();
-        s.folders = &*folders;
-        services = std::make_unique<platform::ScopedServices>(s);
-        content::ContentServices::Install(
-            {&http, &device, decoder.get(), folders->persistentDataPath(), folders->appDataPath()});
+        s.persistentDataPath = folders->persistentDataPath();
+        s.appDataPath = folders->appDataPath();
+        services = std::make_unique<platform::ScopedServices>(s);  // the content runtime's too
         content::Configuration::SetContentHost(service->BaseUrl());
         content::TexUtils::Init();
         app::RegisterScenes(engine);
