@@ -6,7 +6,11 @@
 #include "app/Scenes.h"
 #include "content/Configuration.h"
 #include "content/ContentServices.h"
+#include "platform/AudioClipLoader.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSdlOutput.h"
 #include "platform/FaceDecoderPool.h"
+#include "platform/StreamResolverYtDlp.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
 
@@ -73,12 +77,25 @@ bool Application::Start(std::string& error) {
     engine_ = std::make_unique<engine::Engine>(*clock_);
     engine_->AddFrameService(*http_);
     faceDecoder_ = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
+    audioClips_ = std::make_unique<platform::AudioClipLoader>();
+    engine_->AddFrameService(*audioClips_);
+    streamResolver_ = std::make_unique<platform::StreamResolverYtDlp>();
+    engine_->AddFrameService(*streamResolver_);
+    std::unique_ptr<platform::AudioOutput> sound;
+    if (!options_.headless) {
+        std::string soundError;
+        sound = platform::AudioSdlOutput::Open("", soundError);
+        if (!sound) engine::Debug::LogWarning("No sound output: " + soundError);
+    }
+    mixer_ = std::make_unique<platform::AudioMixer>(*engine_, std::move(sound));
 
     platform::Services services;
     services.preferences = preferences_.get();
     services.http = http_.get();
     services.device = device_.get();
     services.faceDecoder = faceDecoder_.get();
+    services.audioClips = audioClips_.get();
+    services.streamResolver = streamResolver_.get();
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
@@ -92,10 +109,15 @@ bool Application::Start(std::string& error) {
 Application::~Application() {
     // The engine goes first: its components may still hold requests and textures.
     faceDecoder_.reset();
+    mixer_.reset();
+    if (engine_ && audioClips_) engine_->RemoveFrameService(*audioClips_);
+    if (engine_ && streamResolver_) engine_->RemoveFrameService(*streamResolver_);
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
     engine_.reset();
     content::ContentServices::Clear();
     services_.reset();
+    streamResolver_.reset();
+    audioClips_.reset();
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);
     if (consoleSink_) engine::Debug::RemoveSink(consoleSink_);

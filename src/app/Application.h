@@ -19,6 +19,10 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
+namespace platform {
+class AudioMixer;
+}
+
 namespace app {
 
 class Application {
@@ -56,6 +60,10 @@ private:
     std::unique_ptr<platform::DeviceBridge> device_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::FaceDecoder> faceDecoder_;
+    // Sound: clips decoded on a worker, the mixer on game time, and the video-site stream resolver.
+    std::unique_ptr<platform::AudioClipLoader> audioClips_;
+    std::unique_ptr<platform::StreamResolver> streamResolver_;
+    std::unique_ptr<platform::AudioMixer> mixer_;
     std::unique_ptr<platform::ScopedServices> services_;
     bool quitRequested_ = false;
 };
