@@ -45,6 +45,9 @@
 #include "ui/VR_Gui_TutorialPanels.h"
 #include "ui/VR_Gui_VRESlideshow.h"
 #include "ui/VR_Gui_WelcomePanel.h"
+#include "platform/AudioSource.h"
+#include "viewer/AmbientAudioMaster.h"
+#include "viewer/AudioMaster.h"
 #include "viewer/BrandMaster.h"
 #include "viewer/CatalogueHandOff.h"
 #include "viewer/HandshakeDriverLink.h"
@@ -354,6 +357,16 @@ void BuildLobbyScene(Engine& engine) {
     auto& markups = engine.CreateObject("MarkupEvaluator").AddComponent<poi::MarkupEvaluator>();
     markups.vreMaster = &catalogue;
     markups.VR_CameraRig = rigLink;
+
+    // ---- sound: the render's ambient audio and the sound arbiter (its interface sounds have no clips yet) ----
+    SceneObject& ambientObject = engine.CreateObject("AmbientAudio");
+    ambientObject.AddComponent<platform::AudioSource>();
+    ambientObject.AddComponent<viewer::AmbientAudioMaster>().vreMaster = &catalogue;
+    SceneObject& audioObject = engine.CreateObject("AudioMaster");
+    auto& audio = audioObject.AddComponent<viewer::AudioMaster>();
+    audio.soundOnSwipe = &Child(engine, audioObject, "SoundOnSwipe").AddComponent<platform::AudioSource>();
+    audio.soundOnHover = &Child(engine, audioObject, "SoundOnHover").AddComponent<platform::AudioSource>();
+    audio.soundOnInteract = &Child(engine, audioObject, "SoundOnInteract").AddComponent<platform::AudioSource>();
 
     // ---- input ----
     SceneObject& eventSystem = engine.CreateObject("EventSystem");
