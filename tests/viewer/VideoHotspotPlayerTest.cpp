@@ -278,6 +278,9 @@ TEST_F(VideoHotspotPlayerTest, AStreamThatCannotBePlayedShowsNotAvailable) {
     resolver.Script(noMp4, Manifest({{"https://cdn.example/a.webm", "webm", true, true, 720, 0},
                                      {"https://cdn.example/v.mp4", "mp4", true, false, 1080, 0}}));
     resolver.ScriptFailure(failing, "Video unavailable");
+    const std::string local = "https://videos.example/watch?v=local";
+    resolver.Script(local, Manifest({{"file://" + MediaLibrary::Video(VideoLayout::Mono, 3.0), "mp4", true, true, 720, 0},
+                                     {MediaLibrary::Video(VideoLayout::Mono, 1.0), "mp4", true, true, 480, 0}}));
     struct Case {
         std::string watch;
         std::string logged;
@@ -287,6 +290,7 @@ TEST_F(VideoHotspotPlayerTest, AStreamThatCannotBePlayedShowsNotAvailable) {
         {failing, "Video unavailable"},
         {"https://videos.example/watch?v=unscripted", "not available"},
         {"file:///etc/passwd", ""},
+        {local, "No supported streams in youtube video '" + local + "'"},  // local files are never streams
     };
     MakeSpot();
     for (const Case& c : cases) {
