@@ -82,6 +82,8 @@ bool Application::Start(std::string& error) {
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
 
+    device::DeviceConfiguration::Install(&deviceConfiguration_);
+
     RegisterScenes(*engine_);
     return true;
 }
@@ -92,6 +94,7 @@ Application::~Application() {
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
     engine_.reset();
     services_.reset();
+    device::DeviceConfiguration::Install(nullptr);
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);
     if (consoleSink_) engine::Debug::RemoveSink(consoleSink_);

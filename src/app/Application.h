@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/DeviceConfigurationAdapter.h"
 #include "app/Settings.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::FaceDecoder> faceDecoder_;
     std::unique_ptr<platform::ScopedServices> services_;
+    DeviceConfigurationAdapter deviceConfiguration_;
     bool quitRequested_ = false;
 };
 
