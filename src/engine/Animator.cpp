@@ -156,6 +156,19 @@ void Animator::Take(const AnimatorController::Transition& t) {
     Enter(t.to);
 }
 
+bool Animator::TryTransitions() {
+    const auto& transitions = controller_->transitions();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& t : transitions) {
+            if ((t.from < 0) != (pass == 0)) continue;
+            if (!Holds(t)) continue;
+            Take(t);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Animator::Advance(float deltaTime) {
     if (!hasController()) return;
     if (values_.size() != controller_->parameters().size()) Restart();
@@ -163,28 +176,20 @@ void Animator::Advance(float deltaTime) {
         started_ = true;
         Enter(state_);
     }
-    if (inTransition_) {
-        transitionTime_ += deltaTime;
-        nextTime_ += deltaTime;
-        stateTime_ += deltaTime;
-        if (transitionTime_ < transitionDuration_) return;
-        state_ = next_;
-        stateTime_ = nextTime_;
-        next_ = -1;
-        inTransition_ = false;
-        transitionName_.clear();
-    } else {
-        stateTime_ += deltaTime;
-    }
-    const auto& transitions = controller_->transitions();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& t : transitions) {
-            if ((t.from < 0) != (pass == 0)) continue;
-            if (!Holds(t)) continue;
-            Take(t);
-            return;
-        }
-    }
+    // A transition taken now plays this frame's time already.
+    if (!inTransition_) TryTransitions();
+    stateTime_ += deltaTime;
+    if (!inTransition_) return;
+    transitionTime_ += deltaTime;
+    nextTime_ += deltaTime;
+    if (transitionTime_ < transitionDuration_) return;
+    state_ = next_;
+    stateTime_ = nextTime_;
+    next_ = -1;
+    inTransition_ = false;
+    transitionName_.clear();
+    // A trigger that waited through the blend is taken at once.
+    TryTransitions();
 }
 
 }  // namespace engine

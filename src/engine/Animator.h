@@ -1,12 +1,12 @@
 #pragma once
 // Plays an AnimatorController's state machine on one object. Each frame, in
 // the Animate phase (after Update and the routines, before LateUpdate), a
-// switched-on animator advances by the frame's game time: a running
-// transition goes on, or, when none runs, the first transition whose
-// conditions hold starts, consuming the triggers it tested. Triggers stay
-// set until a transition consumes them or they are reset. While a
-// transition runs, the current state is still its source and no other
-// transition starts. Switching the animator on (again) starts over: the
+// switched-on animator advances by the frame's game time: when no
+// transition runs, the first one whose conditions hold starts, consuming
+// the triggers it tested; then time moves on (a transition that ends lets
+// the next one start at once). Triggers stay set until a transition
+// consumes them or they are reset. While a transition runs, the current
+// state is still its source and no other transition starts. Switching the animator on (again) starts over: the
 // default state, every parameter at its default. stateEntered is raised
 // for the default state on the first advance and for each state a
 // transition starts towards.
@@ -67,6 +67,7 @@ protected:
 private:
     void Restart();
     bool Holds(const AnimatorController::Transition& t) const;
+    bool TryTransitions();
     void Take(const AnimatorController::Transition& t);
     void Enter(int state);
     int Parameter(std::string_view name, bool warn) const;

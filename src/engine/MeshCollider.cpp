@@ -8,7 +8,7 @@
 namespace engine {
 
 bool MeshCollider::RaycastMesh(const Mesh& mesh, const Vector3& origin, const Vector3& direction, float maxT,
-                               RaycastHit& hit, bool mirrored) {
+                               RaycastHit& hit) {
     const auto& v = mesh.vertices();
     const auto& uv = mesh.uv();
     const bool hasUv = uv.size() == v.size();
@@ -28,7 +28,7 @@ bool MeshCollider::RaycastMesh(const Mesh& mesh, const Vector3& origin, const Ve
             const Vector3 e2 = v[i2] - a;
             // In this left-handed frame cross(e1, e2) points out of the face
             // a clockwise triangle shows; the ray must come against it.
-            const Vector3 n = mirrored ? glm::cross(e2, e1) : glm::cross(e1, e2);
+            const Vector3 n = glm::cross(e1, e2);
             const float facing = glm::dot(n, direction);
             if (!(facing < 0.0f)) continue;
             // Möller–Trumbore.
@@ -72,8 +72,7 @@ bool MeshCollider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) c
     // Not normalised, so the parameter of a hit is its world distance.
     const Vector3 d = Vector3(toLocal * Vector4(ray.direction, 0.0f));
     RaycastHit local;
-    const bool mirrored = glm::determinant(glm::mat3(toWorld)) < 0.0f;
-    if (!RaycastMesh(*mesh, o, d, maxDistance, local, mirrored)) return false;
+    if (!RaycastMesh(*mesh, o, d, maxDistance, local)) return false;
     hit.distance = local.distance;
     hit.point = ray.GetPoint(local.distance);
     hit.normal = Vec3::Normalized(Vector3(glm::transpose(toLocal) * Vector4(local.normal, 0.0f)));

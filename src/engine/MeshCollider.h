@@ -1,6 +1,7 @@
 #pragma once
 // The triangles of a mesh in the object's local space. Only a triangle's
-// front face is hit (clockwise seen from the ray's side), so a ray from
+// front face is hit (clockwise seen from the ray's side, in the mesh's own
+// space, so a mirroring scale keeps the faces as drawn), so a ray from
 // inside a closed mesh whose triangles face inwards, such as a sky, hits
 // the wall it points at. Without a mesh of its own the collider uses the
 // MeshFilter's.
@@ -19,10 +20,9 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const override;
 
     // The same test in the mesh's own space, for a ray given there; the hit
-    // distance is the ray's parameter. `mirrored` swaps the faces (for a
-    // transform with a negative scale).
+    // distance is the ray's parameter.
     static bool RaycastMesh(const Mesh& mesh, const Vector3& origin, const Vector3& direction, float maxT,
-                            RaycastHit& hit, bool mirrored = false);
+                            RaycastHit& hit);
 };
 
 }  // namespace engine
