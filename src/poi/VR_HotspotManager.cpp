@@ -1,0 +1,35 @@
+#include "poi/VR_HotspotManager.h"
+
+#include "engine/Engine.h"
+#include "poi/SpotEvaluator.h"
+
+namespace poi {
+
+void VR_HotspotManager::Start() { FindEvaluators(); }
+
+void VR_HotspotManager::FindEvaluators() {
+    found_ = true;
+    for (auto& link : evaluators) link.reset();
+    using Kind = device::IMarkerEvaluator::Kind;
+    // The step order differs from the kind numbering: audio comes second.
+    const Kind order[kEvaluatorCount] = {Kind::Hotspots, Kind::Audspots, Kind::Textspots, Kind::Imagespots,
+                                         Kind::Videospots};
+    for (engine::Component* c : engine().FindObjectsOfType<engine::Component>(true)) {
+        auto* evaluator = dynamic_cast<SpotEvaluator*>(c);
+        if (!evaluator || c->destroying()) continue;
+        for (int i = 0; i < kEvaluatorCount; ++i) {
+            auto& slot = evaluators[static_cast<std::size_t>(i)];
+            if (evaluator->kind() == order[i] && !slot) slot = viewer::Link<SpotEvaluator>(c);
+        }
+    }
+}
+
+void VR_HotspotManager::CustomUpdate() {
+    // The catalogue may step the manager before the manager's first frame.
+    if (!found_) FindEvaluators();
+    for (auto& link : evaluators) {
+        if (SpotEvaluator* evaluator = link.get()) evaluator->CustomUpdate();
+    }
+}
+
+}  // namespace poi

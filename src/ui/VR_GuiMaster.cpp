@@ -1,0 +1,223 @@
+#include "ui/VR_GuiMaster.h"
+
+#include "analytics/SegmentIOMaster.h"
+#include "content/Configuration.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "ui/HomeButtonState.h"
+#include "ui/UiGroups.h"
+#include "ui/VR_Gui_Background.h"
+#include "ui/VR_Gui_GazeToggledDragMenu.h"
+#include "ui/VR_Gui_InfoPanel.h"
+#include "ui/VR_Gui_WelcomePanel.h"
+#include "viewer/VREMaster.h"
+#include "viewer/VR_SceneMaster.h"
+
+namespace ui {
+
+using State = viewer::VR_SceneMaster::VRSceneState;
+
+namespace {
+
+void Show(const engine::Handle<engine::SceneObject>& button, bool shown) {
+    if (auto* b = button.get()) b->SetActive(shown);
+}
+
+void SetBackdrop(float alpha) {
+    if (auto* bg = VR_Gui_Background::Instance()) {
+        if (auto* group = bg->MyCanvasGroup()) group->SetAlpha(alpha);
+    }
+}
+
+}  // namespace
+
+void VR_GuiMaster::Awake() {
+    if (!sceneMaster) sceneMaster = GetComponent<viewer::VR_SceneMaster>();
+    if (auto* p = panelBinding.get(); p && !cgPanelBinding) cgPanelBinding = p->GetComponent<engine::CanvasGroup>();
+    if (auto* p = panelWelcome.get(); p && !cgPanelWelcome) cgPanelWelcome = p->GetComponent<engine::CanvasGroup>();
+    if (auto* p = panelInfo.get(); p && !cgPanelInfo) cgPanelInfo = p->GetComponent<engine::CanvasGroup>();
+    if (auto* b = menuBtnHome.get(); b && !cg_menuBtnHome) cg_menuBtnHome = b->GetComponent<engine::CanvasGroup>();
+}
+
+void VR_GuiMaster::Start() {
+    ShowGroup(cgPanelBinding.get(), false);
+    ShowGroup(cgPanelWelcome.get(), false);
+    ShowGroup(cgPanelInfo.get(), false);
+}
+
+VR_Gui_GazeToggledDragMenu* VR_GuiMaster::menu() const {
+    engine::SceneObject* holder = dragMenu.get();
+    return holder ? holder->GetComponentInChildren<VR_Gui_GazeToggledDragMenu>(true) : nullptr;
+}
+
+void VR_GuiMaster::NextFPR() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr;
+    if (vm && vm->HasLoaded()) vm->LoadNextCubemap(true);
+    UpdateHomeBtnState();
+}
+
+void VR_GuiMaster::PrevFpr() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr;
+    if (vm && vm->HasLoaded()) vm->LoadPrevCubemap(true);
+    UpdateHomeBtnState();
+}
+
+void VR_GuiMaster::UpdateHomeBtnState() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    HomeButtonState::Apply(menuBtnHome.get(), sm ? sm->vreMaster.get() : nullptr);
+}
+
+void VR_GuiMaster::EnableFPRMode(bool loadCurFPR) {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    if (sm) sm->SetSceneState(State::VRE_FPR);
+    viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr;
+    auto vre = vm ? vm->CurrentVRE() : nullptr;
+    Show(menuBtnAbout, false);
+    Show(menuBtnHelp, false);
+    Show(menuBtnConnect, false);
+    const bool hasFloorplan = vre && content::CountOf(vre->floorplans) > 0;
+    Show(menuBtnFloorplan, hasFloorplan);
+    const bool several = vm && vm->GetNumValidFPR() >= 2;
+    if (several) {
+        Show(menuBtnPrev, true);
+        Show(menuBtnNext, true);
+        Show(menuBtnHome, true);
+        UpdateHomeBtnState();
+    }
+    if (auto* m = menu()) {
+        const bool video = vre && vre->ContainsVideo();
+        if (video) {
+            m->scrollTriggerAngle = content::Configuration::scrollTriggerAngle_w4;
+        } else if (several) {
+            m->scrollTriggerAngle = hasFloorplan ? content::Configuration::scrollTriggerAngle_w4
+                                                 : content::Configuration::scrollTriggerAngle_w3;
+        } else {
+            m->scrollTriggerAngle = hasFloorplan ? content::Configuration::scrollTriggerAngle_w2
+                                                 : content::Configuration::scrollTriggerAngle_w1;
+        }
+    }
+    Show(menuBtnClose, true);
+    if (loadCurFPR && vm) vm->LoadFPRCubemap(false, viewer::ViewType::DEFAULT);
+}
+
+void VR_GuiMaster::DisableFPRMode() {
+    engine::Debug::Log("DisableFPRMode()");
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr;
+    // A load that failed still lets the user leave.
+    if (vm && (vm->HasLoaded() || vm->LoadFailed())) {
+        sm->SetSceneState(State::VR_LOBBY);
+        analytics::Segmentio::Model::Properties properties;
+        properties.Put("category", "Interaction").Put("label", "Menu").Put("value", 0);
+        analytics::SegmentIOMaster::getInstance().track("MenuClosePressed", properties, true);
+    }
+}
+
+void VR_GuiMaster::SwitchDragMenuToSelectionMode() {
+    Show(menuBtnAbout, true);
+    Show(menuBtnHelp, true);
+    Show(menuBtnConnect, true);
+    Show(menuBtnPrev, false);
+    Show(menuBtnNext, false);
+    Show(menuBtnHome, false);
+    Show(menuBtnClose, false);
+    Show(menuBtnFloorplan, false);
+    if (auto* m = menu()) m->scrollTriggerAngle = content::Configuration::scrollTriggerAngle_w3;
+}
+
+void VR_GuiMaster::OpenPanel(engine::SceneObject* panel, engine::CanvasGroup* group) {
+    if (auto* m = menu()) {
+        m->CloseMenu();
+        m->SetEnabled(false);
+    }
+    if (panel) {
+        if (auto* projected = panel->GetComponent<VR_Gui_ProjectedPanel>()) projected->UpdateProjection(true);
+    }
+    ShowGroup(group, true);
+    SetBackdrop(1.0f);
+}
+
+void VR_GuiMaster::ClosePanel(engine::SceneObject* panel, engine::CanvasGroup* group) {
+    if (auto* sm = sceneMaster.get()) sm->SetSceneState(State::VR_LOBBY);
+    if (auto* m = menu()) m->SetEnabled(true);
+    ShowGroup(group, false);
+    if (panel) {
+        if (auto* projected = panel->GetComponent<VR_Gui_ProjectedPanel>()) projected->UpdateProjection(false);
+    }
+    SetBackdrop(0.0f);
+}
+
+void VR_GuiMaster::ShowWelcomePanel(ProjectionMode projMode) {
+    if (auto* sm = sceneMaster.get()) sm->SetSceneState(State::VR_PANEL_WELCOME);
+    if (auto* panel = panelWelcome.get()) {
+        if (auto* projected = panel->GetComponent<VR_Gui_ProjectedPanel>()) {
+            projected->projectionMode = projMode;
+            switch (projMode) {
+                case ProjectionMode::NEAREST_VRE_FORWARD: projected->projectedOffset = 1.0f; break;
+                case ProjectionMode::LOCKED_Y_FORWARD:
+                case ProjectionMode::CONSTANT_DRAG: projected->projectedOffset = 4.0f; break;
+            }
+        }
+    }
+    OpenPanel(panelWelcome.get(), cgPanelWelcome.get());
+}
+
+void VR_GuiMaster::CloseWelcomePanel() {
+    ClosePanel(panelWelcome.get(), cgPanelWelcome.get());
+    if (auto* sm = sceneMaster.get()) {
+        if (auto* driver = sm->bindingHandshake.get()) driver->InitiateBind(true);
+    }
+}
+
+void VR_GuiMaster::UpdatePanelWelcome(const std::string& shortCode) {
+    if (auto* panel = panelWelcome.get()) {
+        if (auto* welcome = panel->GetComponent<VR_Gui_WelcomePanel>()) welcome->UpdateUI(shortCode);
+    }
+}
+
+void VR_GuiMaster::UpdatePanelInfo(const std::string& deviceModel, const std::string& deviceName) {
+    bool notify = false;
+    if (auto* sm = sceneMaster.get()) {
+        if (auto record = sm->DeviceRecord()) notify = record->NeedUpdate();
+    }
+    if (auto* panel = panelInfo.get()) {
+        if (auto* info = panel->GetComponent<VR_Gui_InfoPanel>()) info->UpdateUI(deviceModel, deviceName, notify);
+    }
+}
+
+void VR_GuiMaster::MenuInfoClicked() {
+    if (auto* sm = sceneMaster.get()) sm->SetSceneState(State::VR_PANEL_INFO);
+    OpenPanel(panelInfo.get(), cgPanelInfo.get());
+}
+
+void VR_GuiMaster::PanelInfoCloseClicked() { ClosePanel(panelInfo.get(), cgPanelInfo.get()); }
+
+void VR_GuiMaster::MenuConnectClicked() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    if (!sm || !sm->IsBound2Owner()) {
+        ShowWelcomePanel(ProjectionMode::CONSTANT_DRAG);
+        return;
+    }
+    sm->SetSceneState(State::VR_PANEL_BIND);
+    OpenPanel(panelBinding.get(), cgPanelBinding.get());
+}
+
+void VR_GuiMaster::ClosePanelBinding() { ClosePanel(panelBinding.get(), cgPanelBinding.get()); }
+
+void VR_GuiMaster::PanelBindingCloseClicked() {
+    ClosePanelBinding();
+    if (auto* sm = sceneMaster.get()) sm->CheckBindings();
+}
+
+void VR_GuiMaster::VREButtonDetailsClick() {
+    if (auto* m = menu()) m->SetEnabled(false);
+}
+
+void VR_GuiMaster::VREButtonCloseClick() {
+    if (auto* m = menu()) m->SetEnabled(true);
+}
+
+}  // namespace ui
