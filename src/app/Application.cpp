@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/Configuration.h"
+#include "content/ContentServices.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/LinuxDeviceBridge.h"
@@ -87,6 +88,10 @@ bool Application::Start(std::string& error) {
     services.faceDecoder = faceDecoder_.get();
     services.folders = &*folders_;
     services_ = std::make_unique<platform::ScopedServices>(services);
+    // The content runtime reaches the same services, and the content host.
+    if (!options_.contentHost.empty()) content::Configuration::SetContentHost(options_.contentHost);
+    content::ContentServices::Install({http_.get(), device_.get(), faceDecoder_.get(), folders_->persistentDataPath(),
+                                       folders_->appDataPath()});
     if (!StartDevices(error)) return false;
 
     RegisterScenes(*engine_);
@@ -144,6 +149,7 @@ Application::~Application() {
     presentation_.reset();
     engine_.reset();
     deviceServices_.reset();
+    content::ContentServices::Clear();
     services_.reset();
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);

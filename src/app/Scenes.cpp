@@ -1,8 +1,10 @@
 #include "app/Scenes.h"
 
+#include "app/LobbyScene.h"
+
 namespace app {
 
-void BuildMainLobby(engine::Engine& engine) { engine.CreateObject("_Scripts"); }
+void BuildMainLobby(engine::Engine& engine) { BuildLobbyScene(engine); }
 
 void BuildStandaloneViewer(engine::Engine& engine) { engine.CreateObject("_Scripts"); }
 

@@ -77,7 +77,9 @@ void BackgroundDownloader::QueueDeletionCache() {
 
 engine::Routine BackgroundDownloader::QueueDeletionCacheRoutine() {
     co_await engine::WaitForSeconds(2.0);
-    const std::string path = ContentServices::Current().persistentDataPath + kListFile;
+    const std::string& dataPath = ContentServices::Current().persistentDataPath;
+    if (dataPath.empty()) co_return;
+    const std::string path = dataPath + kListFile;
     platform::FileRead read = platform::AtomicFile::Read(path);
     if (read.status == platform::FileRead::Status::Missing) co_return;
     if (!read) {

@@ -67,17 +67,16 @@ bool CacheFileNames::IsSafe(std::string_view name) {
 }
 
 bool CacheFileNames::IsSystemFile(std::string_view name) {
-    // A transfer writes under ".temp" until it is moved into place.
-    if (EndsWith(name, ".temp")) return true;
+    // Writes in progress: a transfer's ".temp", the atomic writer's sibling.
     static const std::string kTmp = platform::AtomicFile::TempPathFor("");
-    const std::string_view stem = EndsWith(name, kTmp) ? name.substr(0, name.size() - kTmp.size()) : name;
+    if (EndsWith(name, ".temp") || EndsWith(name, kTmp)) return true;
     for (std::string_view f : kSystemFiles) {
-        if (stem == f) return true;
+        if (name == f) return true;
     }
     const std::string_view prefs = platform::PreferencesStore::kFileName;
     for (std::string_view suffix : kPreferenceSuffixes) {
-        if (stem.size() == prefs.size() + suffix.size() && stem.substr(0, prefs.size()) == prefs &&
-            stem.substr(prefs.size()) == suffix) {
+        if (name.size() == prefs.size() + suffix.size() && name.substr(0, prefs.size()) == prefs &&
+            name.substr(prefs.size()) == suffix) {
             return true;
         }
     }

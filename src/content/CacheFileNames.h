@@ -14,8 +14,9 @@ public:
     static bool IsSafe(std::string_view name);
 
     // The system's own files in the data folder (device record, cache index,
-    // deletion list, analytics caches, preferences), their atomic-write
-    // siblings, and transfers in progress: never removed by prefix eviction.
+    // deletion list, analytics caches, preferences) and writes in progress
+    // (".temp" transfers, ".tmp" atomic-write siblings): never removed by
+    // prefix eviction.
     static bool IsSystemFile(std::string_view name);
 
     static bool IsValidUtf8(std::string_view text);

@@ -82,6 +82,9 @@ float DownloadManager::CurrentProgress() const { return _www ? _www->progress() 
 
 void DownloadManager::OnEnable() { timeout.beforTime = Now(); }
 
+// A transfer must not outlive the queue: it would leave its ".temp" behind.
+void DownloadManager::OnDestroy() { StopRun(); }
+
 void DownloadManager::RaiseFailure(const Request& req, const std::string& what) {
     // The address is cut before its query: signed addresses carry their signature there.
     OnError.Raise("DownloadManager: Error: " + req.filename + " | " + what + CacheFileNames::AddressForLog(req.url));
@@ -103,9 +106,9 @@ engine::Routine DownloadManager::Download() {
         Request req = std::move(requests.front());
         requests.pop_front();
         const bool toFile = req.toBeCached;
-        if (toFile && !CacheFileNames::IsSafe(req.filename)) {
+        if (toFile && (!CacheFileNames::IsSafe(req.filename) || dataPath.empty())) {
             // A name from the service that is not one plain file name: nothing is written.
-            RaiseFailure(req, "not a safe file name");
+            RaiseFailure(req, dataPath.empty() ? "no data folder" : "not a safe file name");
             if (run_ != run) co_return;
             continue;
         }

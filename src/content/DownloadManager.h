@@ -87,6 +87,7 @@ public:
 protected:
     void OnEnable() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
 
 private:
     engine::Routine Download();

@@ -1,5 +1,10 @@
 #include "content/FPRCacheManager.h"
 
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -278,7 +283,9 @@ std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
             }
         }
         names.insert(vre->slug + ".logo");
-        for (std::size_t i = 0; i < CountOf(vre->floorplans); ++i) names.insert(vre->GetFloorplanSlugWithVer(i) + ".fp");
+        for (std::size_t i = 0; i < CountOf(vre->floorplans); ++i) {
+            names.insert(vre->GetFloorplanSlugWithVer(i) + ".fp");
+        }
         for (std::size_t i = 0; i < CountOf(vre->imageAssets); ++i) {
             names.insert(vre->GetImageAssetSlugWithVer(i) + ".ia");
         }
@@ -291,37 +298,49 @@ std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
 }
 
 void FPRCacheManager::DeleteFilesWithPrefix(const std::string& prefix, VreList otherVres) {
-    std::vector<fs::path> doomed;
+    // Read with readdir: names are compared in place, and only matching ones become strings.
+    if (persistentDataPath.empty()) {
+        engine::Debug::LogWarning("Cache Delete: no data folder");
+        return;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(persistentDataPath.c_str()), &::closedir);
+    if (!folder) {
+        engine::Debug::LogWarning("Cache Delete: " + std::generic_category().message(errno) + " " + persistentDataPath);
+        return;
+    }
+    std::vector<std::string> doomed;
     std::unordered_set<std::string> inUse;
     bool inUseBuilt = false;
-    try {
-        for (const fs::directory_entry& item : fs::directory_iterator(persistentDataPath)) {
-            const std::string name = item.path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) != 0) continue;
-            if (CacheFileNames::IsSystemFile(name)) continue;
+    errno = 0;
+    while (const dirent* item = ::readdir(folder.get())) {
+        if (std::strncmp(item->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        std::string name(item->d_name);
+        if (item->d_type == DT_DIR) continue;
+        if (item->d_type == DT_UNKNOWN) {
             std::error_code ec;
-            if (item.is_directory(ec)) continue;
-            if (!inUseBuilt) {
-                inUse = NamesInUse(otherVres);
-                inUseBuilt = true;
-            }
-            // A longer render slug that begins with the entry may still be shown.
-            if (inUse.contains(name)) continue;
-            doomed.push_back(item.path());
+            if (fs::is_directory(persistentDataPath + "/" + name, ec)) continue;
         }
-    } catch (const std::exception& e) {
-        engine::Debug::LogWarning(std::string("Cache Delete: ") + e.what());
+        if (CacheFileNames::IsSystemFile(name)) continue;
+        if (!inUseBuilt) {
+            inUse = NamesInUse(otherVres);
+            inUseBuilt = true;
+        }
+        // A longer render slug that begins with the entry may still be shown.
+        if (inUse.contains(name)) continue;
+        doomed.push_back(std::move(name));
     }
-    for (const fs::path& file : doomed) {
+    if (errno != 0) engine::Debug::LogWarning("Cache Delete: " + std::generic_category().message(errno));
+    for (const std::string& name : doomed) {
+        const std::string path = persistentDataPath + "/" + name;
         std::error_code ec;
-        fs::remove(file, ec);
-        if (ec) engine::Debug::LogWarning("Cache Delete loop: " + ec.message() + " " + file.string());
+        fs::remove(path, ec);
+        if (ec) engine::Debug::LogWarning("Cache Delete loop: " + ec.message() + " " + path);
     }
 }
 
 void FPRCacheManager::ForceDelete(const std::string& filename) {
-    if (!CacheFileNames::IsSafe(filename)) {
-        engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name");
+    if (!CacheFileNames::IsSafe(filename) || persistentDataPath.empty()) {
+        engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name in the data folder");
         return;
     }
     std::error_code ec;
@@ -330,6 +349,7 @@ void FPRCacheManager::ForceDelete(const std::string& filename) {
 }
 
 void FPRCacheManager::SaveFPRCacheIndex() {
+    if (persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
     fprCache.Queue2Array();
     const platform::FileResult written = platform::AtomicFile::Write(persistentDataPath + FPR_CM_SAVE_PATH,
                                                                      fprCache.ToJson());

@@ -157,7 +157,8 @@ engine::Routine TexUtils::LoadBundledCubemapViaNativeOSThread(std::vector<std::s
         const std::string local = services.persistentDataPath + "/" + name;
         platform::FileRead read = platform::AtomicFile::Read(shipped);
         if (!read) {
-            const std::string error = read.status == platform::FileRead::Status::Missing ? "file not found" : read.error;
+            const std::string error =
+                read.status == platform::FileRead::Status::Missing ? "file not found" : read.error;
             engine::Debug::LogWarning("LoadBundledCubemapViaNativeOSThread:BYTES:FAIL" + error + " " + shipped);
         } else {
             std::error_code ec;

@@ -2,6 +2,7 @@
 // The arrow keys step to the previous or next render, past the hide flags and
 // the lobby test of the navigation actions; and the time since the first
 // frame, which the idle detector reads (it is never reset).
+#include "device/SceneEvents.h"
 #include "engine/Component.h"
 
 namespace device {
@@ -9,6 +10,13 @@ namespace device {
 class VRTouchControls : public engine::Component {
 public:
     float timeElapsedSinceInteraction = 0.0f;
+    // Held for scene bindings; nothing raises them.
+    OnSwipeLeft onSwipeLeft;
+    OnSwipeRight onSwipeRight;
+    OnButton0Down onButton0Down;
+    OnButton1Down onButton1Down;
+    OnEdgeClickLeft onEdgeClickLeft;
+    OnEdgeClickRight onEdgeClickRight;
 
 protected:
     void Update() override;

@@ -1,5 +1,6 @@
 #include "engine/AspectRatioFitter.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/LayoutRebuilder.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
@@ -13,7 +14,7 @@ void AspectRatioFitter::LateUpdate() {
 }
 
 void AspectRatioFitter::Apply() {
-    RectTransform* rt = GetComponent<RectTransform>();
+    RectTransform* rt = FirstComponent<RectTransform>(gameObject());
     if (!rt || !(aspectRatio > 0.0f)) return;
     using Axis = RectTransform::Axis;
     switch (aspectMode) {

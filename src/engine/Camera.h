@@ -36,7 +36,7 @@ public:
     CameraEye stereoEye = CameraEye::Center;
     // Cameras draw in ascending depth; equal depths in creation order.
     float depth = 0.0f;
-    // Part of the eye's view, in fractions of it.
+    // The area of the eye's view it draws into, in fractions of the view.
     Rect rect{0.0f, 0.0f, 1.0f, 1.0f};
 
     bool SeesLayer(int layer) const { return (cullingMask & Layers::MaskOf(layer)) != 0; }

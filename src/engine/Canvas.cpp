@@ -1,5 +1,6 @@
 #include "engine/Canvas.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -12,14 +13,14 @@ namespace {
 
 // A switched-on canvas below the root starts a tree of its own.
 bool StartsOwnCanvas(const SceneObject& o) {
-    const Canvas* c = o.GetComponent<Canvas>();
+    const Canvas* c = FirstComponent<Canvas>(o);
     return c && c->enabled();
 }
 
 void CollectGraphics(const SceneObject& o, std::vector<Graphic*>& out) {
     if (!o.activeInHierarchy()) return;
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        auto* g = dynamic_cast<Graphic*>(o.GetComponentAt(i));
+        auto* g = ComponentAs<Graphic>(o.GetComponentAt(i));
         if (g && g->isActiveAndEnabled() && !g->destroying()) out.push_back(g);
     }
     for (const SceneObject* child : o.children()) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentCast.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ void CanvasGroup::SetAlpha(float alpha) {
 bool CanvasGroup::Apply(const SceneObject& object, State& state) {
     bool stop = false;
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
-        const auto* g = dynamic_cast<const CanvasGroup*>(object.GetComponentAt(i));
+        const auto* g = ComponentAs<const CanvasGroup>(object.GetComponentAt(i));
         if (!g || !g->enabled() || g->destroying()) continue;
         state.alpha *= g->alpha_;
         state.interactable = state.interactable && g->interactable;

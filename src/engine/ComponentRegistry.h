@@ -6,6 +6,7 @@
 // the components first registered (creation order, normally), whatever
 // their later on/off history. A destroyed component reads as gone at once.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -22,19 +23,27 @@ public:
         for (const Entry& e : entries_) {
             if (e.target == &component && e.handle) return;
         }
-        auto at = entries_.end();
-        while (at != entries_.begin() && (at - 1)->order > order) --at;
-        entries_.insert(at, Entry{Handle<T>(component), &component, order});
+        for (const Entry& e : pending_) {
+            if (e.target == &component && e.handle) return;
+        }
+        Entry entry{Handle<T>(component), &component, order};
+        if (iterating_ > 0) {
+            // Inserted after the walk, so it can neither shift nor repeat entries.
+            pending_.push_back(std::move(entry));
+        } else {
+            Insert(std::move(entry));
+        }
     }
 
     void Remove(T& component) {
         for (Entry& e : entries_) {
             if (e.target == &component) e.target = nullptr;
         }
+        std::erase_if(pending_, [&](const Entry& e) { return e.target == &component; });
         if (iterating_ == 0) Compact();
     }
 
-    // Live entries in order. Entries added meanwhile may or may not be seen;
+    // Live entries in order. Entries added meanwhile join after the walk;
     // removed ones are skipped.
     template <typename F>
     void ForEach(F&& f) {
@@ -63,11 +72,20 @@ private:
         std::uint64_t order;
     };
 
+    void Insert(Entry entry) {
+        auto at = entries_.end();
+        while (at != entries_.begin() && (at - 1)->order > entry.order) --at;
+        entries_.insert(at, std::move(entry));
+    }
+
     void Compact() {
         std::erase_if(entries_, [](const Entry& e) { return !e.target || e.handle.expired(); });
+        for (Entry& e : pending_) Insert(std::move(e));
+        pending_.clear();
     }
 
     std::vector<Entry> entries_;
+    std::vector<Entry> pending_;
     std::uint64_t counter_ = 0;
     int iterating_ = 0;
 };

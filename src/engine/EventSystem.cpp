@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentCast.h"
 #include "engine/BaseInputModule.h"
 #include "engine/BaseRaycaster.h"
 #include "engine/CanvasGroup.h"
@@ -68,7 +69,7 @@ bool EventSystem::isCurrent() const { return current(engine()) == this; }
 BaseInputModule* EventSystem::currentInputModule() const {
     const SceneObject& o = gameObject();
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        auto* m = dynamic_cast<BaseInputModule*>(o.GetComponentAt(i));
+        auto* m = ComponentAs<BaseInputModule>(o.GetComponentAt(i));
         if (m && m->isActiveAndEnabled() && !m->destroying() && m->IsModuleSupported()) return m;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ComponentCast.h"
 #include "engine/EventHandlers.h"
 #include "engine/Handle.h"
 #include "engine/SceneObject.h"
@@ -23,7 +24,7 @@ public:
     static bool CanHandle(const SceneObject& object) {
         for (std::size_t i = 0; i < object.componentCount(); ++i) {
             Component* c = object.GetComponentAt(i);
-            if (Live(c) && dynamic_cast<H*>(c)) return true;
+            if (Live(c) && IsA<H>(*c)) return true;
         }
         return false;
     }
@@ -51,7 +52,7 @@ public:
         for (std::size_t i = 0; i < object.componentCount(); ++i) {
             Component* c = object.GetComponentAt(i);
             if (!Live(c)) continue;
-            H* h = dynamic_cast<H*>(c);
+            H* h = ComponentAs<H>(c);
             if (!h) continue;
             if (count < kInlineTargets) {
                 inlineTargets[count] = Target{Handle<Component>(c), h};

@@ -1,5 +1,6 @@
 #include "engine/Graphic.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/RectTransform.h"
@@ -16,7 +17,7 @@ RectTransform& Graphic::rectTransform() { return RectTransform::Ensure(gameObjec
 
 Canvas* Graphic::canvas() const {
     for (const SceneObject* o = &gameObject(); o; o = o->parent()) {
-        Canvas* c = o->GetComponent<Canvas>();
+        Canvas* c = FirstComponent<Canvas>(*o);
         if (c && c->enabled()) return c;
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentCast.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -30,19 +31,19 @@ struct Walk {
     std::vector<RaycastResult>& results;
     int depth = 0;
 
-    void TryHit(Graphic& g, const CanvasGroup::State& groups) {
+    // `world` and `rotation`: the graphic's object to world, built down the walk.
+    void TryHit(Graphic& g, const CanvasGroup::State& groups, const Matrix4& world, const Quaternion& rotation) {
         const int myDepth = depth++;
         if (!g.raycastTarget || !groups.blocksRaycasts) return;
-        const auto* rt = g.GetComponent<RectTransform>();
+        const auto* rt = FirstComponent<RectTransform>(g.gameObject());
         if (!rt) return;
         const Rect r = rt->rect();
         if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
-        const Transform& t = g.transform();
-        const Vector3 normal = t.forward();
+        const Vector3 normal = rotation * Vec3::Forward;
         const float along = glm::dot(normal, ray.direction);
         if (ignoreReversed && !(along > 0.0f)) return;
         if (std::fabs(along) < 1e-6f) return;
-        const Vector3 position = t.position();
+        const Vector3 position = Vector3(world[3]);
         float distance;
         if (!std::isnan(canvasDistance) && glm::dot(normal, canvasNormal) > kSameFacing &&
             std::fabs(glm::dot(canvasNormal, position - canvasPoint)) <= kCoplanar) {
@@ -56,7 +57,7 @@ struct Walk {
             if (ahead > camera->farClipPlane) return;
         }
         const Vector3 point = ray.GetPoint(distance);
-        const Vector3 local = t.InverseTransformPoint(point);
+        const Vector3 local = Vector3(glm::inverse(world) * Vector4(point, 1.0f));
         if (!r.Contains({local.x, local.y})) return;
         RaycastResult hit;
         hit.gameObject = Handle<SceneObject>(g.gameObject());
@@ -72,8 +73,12 @@ struct Walk {
 
     // Depth counts every graphic of the root's tree, so a nested canvas's
     // graphics sort among the root's by draw order.
-    void Node(SceneObject& o, CanvasGroup::State groups, const Canvas* drawnIn) {
+    void Node(SceneObject& o, CanvasGroup::State groups, const Canvas* drawnIn, const Matrix4& parentWorld,
+              const Quaternion& parentRotation) {
         if (!o.activeInHierarchy()) return;
+        const Transform& t = o.transform();
+        const Matrix4 world = parentWorld * t.localMatrix();
+        const Quaternion rotation = glm::normalize(parentRotation * t.localRotation());
         CanvasGroup::State own;
         if (CanvasGroup::Apply(o, own)) {
             groups = own;  // a group here ignores those above
@@ -83,17 +88,17 @@ struct Walk {
             groups.blocksRaycasts = groups.blocksRaycasts && own.blocksRaycasts;
         }
         for (std::size_t i = 0; i < o.componentCount(); ++i) {
-            auto* g = dynamic_cast<Graphic*>(o.GetComponentAt(i));
+            auto* g = ComponentAs<Graphic>(o.GetComponentAt(i));
             if (!g || !g->isActiveAndEnabled() || g->destroying()) continue;
             if (drawnIn == &canvas) {
-                TryHit(*g, groups);
+                TryHit(*g, groups, world, rotation);
             } else {
                 ++depth;
             }
         }
         for (SceneObject* child : o.children()) {
-            const Canvas* nested = child->GetComponent<Canvas>();
-            Node(*child, groups, nested && nested->enabled() ? nested : drawnIn);
+            const Canvas* nested = FirstComponent<Canvas>(*child);
+            Node(*child, groups, nested && nested->enabled() ? nested : drawnIn, world, rotation);
         }
     }
 };
@@ -101,12 +106,12 @@ struct Walk {
 }  // namespace
 
 Camera* GraphicRaycaster::eventCamera() const {
-    const Canvas* canvas = GetComponent<Canvas>();
+    const Canvas* canvas = FirstComponent<Canvas>(gameObject());
     return canvas ? canvas->eventCamera() : nullptr;
 }
 
 void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) {
-    const Canvas* canvas = GetComponent<Canvas>();
+    Canvas* canvas = FirstComponent<Canvas>(gameObject());
     if (!canvas || !canvas->isActiveAndEnabled()) return;
     Ray ray;
     if (!PointerRay(eventData, ray)) return;
@@ -119,18 +124,24 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
 
     // The walk starts at the root canvas: depth and the canvas groups run
     // down from there.
-    Canvas* root = nullptr;
-    for (SceneObject* o = &gameObject(); o; o = o->parent()) {
-        Canvas* c = o->GetComponent<Canvas>();
+    Canvas* root = canvas;
+    for (SceneObject* o = gameObject().parent(); o; o = o->parent()) {
+        Canvas* c = FirstComponent<Canvas>(*o);
         if (c && c->enabled()) root = c;
     }
     SceneObject& top = root->gameObject();
     CanvasGroup::State above;
-    if (SceneObject* parent = top.parent()) above = CanvasGroup::Effective(*parent);
+    Matrix4 parentWorld(1.0f);
+    Quaternion parentRotation = Quat::Identity();
+    if (SceneObject* parent = top.parent()) {
+        above = CanvasGroup::Effective(*parent);
+        parentWorld = parent->transform().localToWorldMatrix();
+        parentRotation = parent->transform().rotation();
+    }
     const std::size_t first = results.size();
     Walk walk{ray, eventCamera(), *this, *canvas, *root, canvasNormal, canvasPoint, canvasDistance,
               ignoreReversedGraphics, results};
-    walk.Node(top, above, root);
+    walk.Node(top, above, root, parentWorld, parentRotation);
     // Drawn later is in front: the canvas's hits front-most first.
     std::reverse(results.begin() + static_cast<std::ptrdiff_t>(first), results.end());
 }

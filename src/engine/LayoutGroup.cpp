@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentCast.h"
 #include "engine/LayoutElement.h"
 #include "engine/LayoutRebuilder.h"
 #include "engine/SceneObject.h"
@@ -18,9 +19,9 @@ template <typename F>
 void HorizontalOrVerticalLayoutGroup::ForEachChild(F&& f) const {
     for (SceneObject* child : gameObject().children()) {
         if (!child->activeInHierarchy()) continue;
-        RectTransform* rt = child->GetComponent<RectTransform>();
+        RectTransform* rt = FirstComponent<RectTransform>(*child);
         if (!rt) continue;
-        const LayoutElement* e = child->GetComponent<LayoutElement>();
+        const LayoutElement* e = FirstComponent<LayoutElement>(*child);
         if (e && e->enabled() && e->ignoreLayout) continue;
         f(*rt);
     }
@@ -71,7 +72,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
 }
 
 void HorizontalOrVerticalLayoutGroup::Arrange(int axis) {
-    const RectTransform* self = GetComponent<RectTransform>();
+    const RectTransform* self = FirstComponent<RectTransform>(gameObject());
     if (!self) return;
     const Rect r = self->rect();
     const float size = r.size()[axis];

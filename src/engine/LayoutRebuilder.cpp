@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentCast.h"
 #include "engine/AspectRatioFitter.h"
 #include "engine/LayoutElement.h"
 #include "engine/SceneObject.h"
@@ -12,13 +13,13 @@ namespace {
 
 bool IsLayoutComponent(const Component* c) {
     return c && c->isActiveAndEnabled() && !c->destroying() &&
-           (dynamic_cast<const LayoutGroup*>(c) || dynamic_cast<const AspectRatioFitter*>(c));
+           (IsA<LayoutGroup>(*c) || IsA<AspectRatioFitter>(*c));
 }
 
 template <typename T>
 T* Live(const SceneObject& o) {
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        auto* t = dynamic_cast<T*>(o.GetComponentAt(i));
+        auto* t = ComponentAs<T>(o.GetComponentAt(i));
         if (t && t->isActiveAndEnabled() && !t->destroying()) return t;
     }
     return nullptr;

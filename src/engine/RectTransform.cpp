@@ -1,12 +1,13 @@
 #include "engine/RectTransform.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
 
 RectTransform* RectTransform::parentRect() const {
     SceneObject* parent = gameObject().parent();
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    return parent ? FirstComponent<RectTransform>(*parent) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -55,7 +56,7 @@ void RectTransform::GetWorldCorners(std::array<Vector3, 4>& corners) const {
 }
 
 RectTransform& RectTransform::Ensure(SceneObject& object) {
-    if (RectTransform* r = object.GetComponent<RectTransform>()) return *r;
+    if (RectTransform* r = FirstComponent<RectTransform>(object)) return *r;
     return object.AddComponent<RectTransform>();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Selectable.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/Animator.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
@@ -23,7 +24,7 @@ bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::E
 
 Graphic* Selectable::graphic() const {
     if (Graphic* g = targetGraphic.get()) return g;
-    return GetComponent<Graphic>();
+    return FirstComponent<Graphic>(gameObject());
 }
 
 SelectionState Selectable::Evaluate() const {
@@ -41,7 +42,7 @@ void Selectable::Refresh(bool instant) {
 }
 
 void Selectable::SetTrigger(const std::string& name) {
-    Animator* animator = GetComponent<Animator>();
+    Animator* animator = FirstComponent<Animator>(gameObject());
     if (!animator || !animator->isActiveAndEnabled() || !animator->hasController()) return;
     const AnimationTriggers& t = animationTriggers;
     for (const std::string* other : {&t.normalTrigger, &t.highlightedTrigger, &t.pressedTrigger, &t.disabledTrigger}) {

@@ -7,7 +7,8 @@
 // re-evaluated on pointer events and, for changes of the canvas groups, in
 // LateUpdate; DoStateTransition runs on every change (and, instantly, when
 // the control is switched on). Controls with extra looks override it and
-// call the base first.
+// call the base first; overrides of OnEnable, OnDisable and LateUpdate call
+// the base too.
 #include <string>
 
 #include "engine/Component.h"

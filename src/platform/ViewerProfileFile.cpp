@@ -11,14 +11,25 @@ namespace platform {
 
 namespace {
 
+// "\"key\"" followed by `what`.
+std::string AboutKey(std::string_view key, std::string_view what) {
+    std::string text;
+    text.reserve(key.size() + what.size() + 2);
+    text.push_back('"');
+    text.append(key);
+    text.push_back('"');
+    text.append(what);
+    return text;
+}
+
 // Reads an array of numbers into `out`; an error text on anything else.
 std::optional<std::string> ReadFloats(const Json& object, std::string_view key, std::vector<float>& out) {
     auto array = JsonGetArray(object, key);
-    if (!array) return "\"" + std::string(key) + "\" is missing or not an array";
+    if (!array) return AboutKey(key, " is missing or not an array");
     out.clear();
     for (const Json& item : *array.value) {
         auto value = JsonAs<float>(item);
-        if (!value) return "\"" + std::string(key) + "\" holds a value that is not a number";
+        if (!value) return AboutKey(key, " holds a value that is not a number");
         out.push_back(value.value);
     }
     return std::nullopt;

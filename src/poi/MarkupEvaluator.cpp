@@ -40,8 +40,9 @@ void MarkupEvaluator::CustomUpdate() {
 
 void MarkupEvaluator::SetRightEyeMask(const char* skyLayer) {
     auto* rig = VR_CameraRig.get();
-    if (!rig) return;
-    if (auto* camera = rig->rightEyeAnchor().gameObject().GetComponent<engine::Camera>()) {
+    engine::Transform* eye = rig ? rig->rightEyeAnchor() : nullptr;
+    if (!eye) return;
+    if (auto* camera = eye->gameObject().GetComponent<engine::Camera>()) {
         camera->cullingMask = engine::Layers::GetMask({"UI", skyLayer});
     }
 }

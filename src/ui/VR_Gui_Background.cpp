@@ -21,6 +21,10 @@ engine::CanvasGroup* VR_Gui_Background::MyCanvasGroup() {
     return myCanvasGroup.get();
 }
 
+void VR_Gui_Background::SetGroupAlpha(float alpha) {
+    if (auto* group = MyCanvasGroup()) group->SetAlpha(alpha);
+}
+
 void VR_Gui_Background::SetBackgroundColor(const engine::Color& newColor) {
     if (allBGSides.empty()) {
         for (engine::SceneObject* side : gameObject().children()) {

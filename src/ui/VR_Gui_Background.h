@@ -4,6 +4,7 @@
 // sides (one image per child) take the colour the panels give.
 #include <vector>
 
+#include "binding/LobbyNeighbours.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -15,7 +16,7 @@ class Image;
 
 namespace ui {
 
-class VR_Gui_Background : public engine::Component {
+class VR_Gui_Background : public engine::Component, public binding::IBackdrop {
 public:
     static constexpr const char* kObjectName = "Canvas_Background";
 
@@ -24,7 +25,8 @@ public:
     // The backdrop in use, looked up again after a scene change; may be none.
     static VR_Gui_Background* Instance();
     engine::CanvasGroup* MyCanvasGroup();
-    void SetBackgroundColor(const engine::Color& newColor);
+    void SetBackgroundColor(const engine::Color& newColor) override;
+    void SetGroupAlpha(float alpha) override;
 
 private:
     engine::Handle<engine::CanvasGroup> myCanvasGroup;

@@ -20,7 +20,8 @@ void VR_Gui_GazeToggledDragMenu::CloseMenu() {
 
 void VR_Gui_GazeToggledDragMenu::LateUpdate() {
     viewer::CameraRig* rig = VR_CameraRig.get();
-    if (!rig) return;
+    engine::Transform* centrePtr = rig ? rig->centerEyeAnchor() : nullptr;
+    if (!centrePtr) return;
     relativeTurn = engine::Quat::EulerAngles(rig->headPoseOrientation() * rig->headPoseInitialOrientation());
     const float p = relativeTurn.x;
     const bool inBand = triggerAngle <= 0.0f && p < 180.0f && p > -triggerAngle && p < triggerOutMenuOffset - triggerAngle;
@@ -29,7 +30,7 @@ void VR_Gui_GazeToggledDragMenu::LateUpdate() {
         return;
     }
     if (isMenuOpen) return;
-    engine::Transform& centre = rig->centerEyeAnchor();
+    engine::Transform& centre = *centrePtr;
     const float yaw = engine::YawOf(centre.rotation() * engine::Vec3::Forward);
     const engine::Vector3 anchor = centre.position();
     engine::Vector3 pos = anchor + engine::Quat::Euler(0.0f, yaw, 0.0f) * engine::Vec3::Forward * forwardOffset;

@@ -3,6 +3,7 @@
 // the line of sight, placed ahead of the user's facing at the height
 // verticalOffset + 1.4, and closes when the user looks up again. Panels close
 // it and switch the component off while they are open.
+#include "binding/LobbyNeighbours.h"
 #include "device/Neighbours.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -15,7 +16,7 @@ class Animator;
 
 namespace ui {
 
-class VR_Gui_GazeToggledDragMenu : public device::ILookDownMenu {
+class VR_Gui_GazeToggledDragMenu : public device::ILookDownMenu, public binding::IDragMenu {
 public:
     std::string TypeName() const override { return "VR_Gui_GazeToggledDragMenu"; }
 
@@ -28,7 +29,8 @@ public:
     // Pitch, yaw and roll of the head relative to its start, each in [0, 360).
     engine::Vector3 relativeTurn{0.0f};
 
-    void CloseMenu();
+    void CloseMenu() override;
+    void SetMenuEnabled(bool enabled) override { SetEnabled(enabled); }
 
     // device::ILookDownMenu
     float relativeTurn_x() const override { return relativeTurn.x; }

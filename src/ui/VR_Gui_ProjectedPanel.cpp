@@ -27,8 +27,9 @@ void VR_Gui_ProjectedPanel::FaceAwayFrom(const engine::Vector3& eye, const engin
 
 void VR_Gui_ProjectedPanel::UpdateProjection(bool menuOpen) {
     viewer::CameraRig* rig = VR_CameraRig.get();
-    if (!rig) return;
-    engine::Transform& centre = rig->centerEyeAnchor();
+    engine::Transform* centrePtr = rig ? rig->centerEyeAnchor() : nullptr;
+    if (!centrePtr) return;
+    engine::Transform& centre = *centrePtr;
     switch (projectionMode) {
         case ProjectionMode::NEAREST_VRE_FORWARD: {
             VR_Gui_VRESlideshow* carousel = ss.get();
@@ -50,9 +51,12 @@ void VR_Gui_ProjectedPanel::UpdateProjection(bool menuOpen) {
             return;
         }
         case ProjectionMode::LOCKED_Y_FORWARD: {
-            const engine::Vector3 dir = engine::Quat::Euler(0.0f, HeadingOf(rig->headPoseOrientation()), 0.0f) *
-                                        rig->prefabTransform().forward();
-            transform().SetPosition(rig->headPose().position() + dir * projectedOffset);
+            engine::Transform* root = rig->prefabTransform();
+            engine::Transform* head = rig->headPose();
+            if (!root || !head) return;
+            const engine::Vector3 dir =
+                engine::Quat::Euler(0.0f, HeadingOf(rig->headPoseOrientation()), 0.0f) * root->forward();
+            transform().SetPosition(head->position() + dir * projectedOffset);
             FaceAwayFrom(centre.position(), transform().up());
             return;
         }

@@ -5,6 +5,7 @@
 // (CONSTANT_DRAG, placed once per opening).
 #include <cstdint>
 
+#include "binding/LobbyNeighbours.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "viewer/CameraRig.h"
@@ -14,7 +15,7 @@ namespace ui {
 
 class VR_Gui_VRESlideshow;
 
-class VR_Gui_ProjectedPanel : public engine::Component {
+class VR_Gui_ProjectedPanel : public engine::Component, public binding::IProjectedPanel {
 public:
     enum class ProjectionMode : std::int32_t { NEAREST_VRE_FORWARD = 0, LOCKED_Y_FORWARD = 1, CONSTANT_DRAG = 2 };
 
@@ -27,7 +28,7 @@ public:
     float projectedOffset = 1.0f;
     float verticalOffset = -1.0f;
 
-    void UpdateProjection(bool menuOpen);
+    void UpdateProjection(bool menuOpen) override;
 
 protected:
     void Awake() override;

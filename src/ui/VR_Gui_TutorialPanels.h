@@ -1,5 +1,6 @@
 #pragma once
 // The two tutorial panels, as far as others close them.
+#include "binding/LobbyNeighbours.h"
 #include "device/Neighbours.h"
 #include "engine/Handle.h"
 
@@ -12,7 +13,7 @@ namespace ui {
 class VR_Gui_GazeToggledDragMenu;
 class VR_Gui_ProjectedPanel;
 
-class VR_Gui_TutorialPanels : public device::ITutorialPanels {
+class VR_Gui_TutorialPanels : public device::ITutorialPanels, public binding::ITutorialPanels {
 public:
     enum class TutorialState { CLOSED = 0, OPEN = 1 };
     static constexpr const char* kFirstLaunchKey = "isFirstLaunch";

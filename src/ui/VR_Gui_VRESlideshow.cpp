@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "device/VR_TouchNavMaster.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Transform.h"
@@ -23,7 +24,8 @@ void VR_Gui_VRESlideshow::InitializeSideShow() {
 
 engine::Vector3 VR_Gui_VRESlideshow::CameraPosition() const {
     auto* rig = sdkWrapper.get();
-    return rig ? rig->prefabTransform().position() : engine::Vec3::Zero;
+    engine::Transform* root = rig ? rig->prefabTransform() : nullptr;
+    return root ? root->position() : engine::Vec3::Zero;
 }
 
 void VR_Gui_VRESlideshow::GoFirst() { offset_ = 0; }
@@ -87,6 +89,7 @@ void VR_Gui_VRESlideshow::UpdateButtonsList() {
         VRE_Buttons.pop_back();
     }
     if (offset_ > buttonsQuantity_ - 1) offset_ = buttonsQuantity_ - 1;
+    if (auto* nav = engine().FindObjectOfType<device::VR_TouchNavMaster>()) nav->StopRotator();
 }
 
 void VR_Gui_VRESlideshow::UpdateButtonsPositions() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binding/LobbyNeighbours.h"
 #include "device/Neighbours.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -14,7 +15,7 @@
 
 namespace ui {
 
-class VR_Gui_VRESlideshow : public device::ICarousel {
+class VR_Gui_VRESlideshow : public device::ICarousel, public binding::ICarousel {
 public:
     static constexpr const char* kTemplateName = "Canvas_VRE_Button_v4_CB";
     static constexpr const char* kParentName = "VRE_Slideshow";
@@ -38,7 +39,7 @@ public:
     std::vector<engine::SceneObject*> tiles() const override;
     engine::SceneObject* slideshowParent() const override { return slideshowParent_.get(); }
 
-    void SetButtonsQuantity(int quantity) { buttonsQuantity_ = quantity; }
+    void SetButtonsQuantity(int quantity) override { buttonsQuantity_ = quantity; }
     void SetOffset(int value) { offset_ = value; }
     // The tile objects, in slot order.
     std::vector<engine::SceneObject*> pVRE_Buttons() const { return tiles(); }

@@ -55,7 +55,9 @@ const char* BundleTypeName(content::FPRV2::BUNDLE_TYPE type) {
     return "NA";
 }
 
-engine::Camera* CameraOn(engine::Transform& anchor) { return anchor.gameObject().GetComponent<engine::Camera>(); }
+engine::Camera* CameraOn(engine::Transform* anchor) {
+    return anchor ? anchor->gameObject().GetComponent<engine::Camera>() : nullptr;
+}
 
 }  // namespace
 
@@ -133,7 +135,10 @@ void VREMaster::SetEyeMasks(std::uint32_t left, std::uint32_t right) {
 }
 
 void VREMaster::TurnRig(float yaw) {
-    if (auto* rig = VR_CameraRig.get()) rig->prefabTransform().SetRotation(engine::Quat::Euler(0.0f, yaw, 0.0f));
+    auto* rig = VR_CameraRig.get();
+    if (engine::Transform* root = rig ? rig->prefabTransform() : nullptr) {
+        root->SetRotation(engine::Quat::Euler(0.0f, yaw, 0.0f));
+    }
 }
 
 void VREMaster::FailLoad(const std::string& why) {
@@ -243,7 +248,7 @@ void VREMaster::UnloadFPRCubemap(bool screenFade, bool /*isFirstLoad*/) {
             if (!m) return;
             if (auto* rig = m->VR_CameraRig.get()) {
                 rig->ScreenFade(m->fadeInTime, ScreenFadeMode::FadeIn, true);
-                rig->prefabTransform().SetRotation(engine::Quat::Identity());
+                if (engine::Transform* root = rig->prefabTransform()) root->SetRotation(engine::Quat::Identity());
             }
         };
         auto complete = [self](bool loaded) {

@@ -119,12 +119,9 @@ engine::Routine VREMaster::GetShowcaseVREs() {
                             auto doc = platform::JsonText::Parse(details->text(), platform::JsonDuplicateKeys::KeepFirst);
                             if (!doc || !doc->is_object()) continue;
                             try {
-                                if (const content::Json* ziview = content::servicejson::Find(*doc, "ziview")) {
-                                    fpr->ParseJSONYW(*ziview);
-                                }
-                                if (const content::Json* bundle = content::servicejson::Find(*doc, "unity_bundle")) {
-                                    fpr->ParseJSONVideo(*bundle);
-                                }
+                                // The readers take the render object that holds the member.
+                                if (content::servicejson::Has(*doc, "ziview")) fpr->ParseJSONYW(*doc);
+                                if (content::servicejson::Has(*doc, "unity_bundle")) fpr->ParseJSONVideo(*doc);
                             } catch (const std::exception& e) {
                                 engine::Debug::LogWarning(std::string("VREMaster:GetShowcaseVREs: render details of ") +
                                                           fpr->slug + ": " + e.what());

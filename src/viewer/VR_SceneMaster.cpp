@@ -41,7 +41,9 @@ const char* StateName(device::VRSceneState state) {
     return "UNKNOWN";
 }
 
-engine::Camera* CameraOn(engine::Transform& anchor) { return anchor.gameObject().GetComponent<engine::Camera>(); }
+engine::Camera* CameraOn(engine::Transform* anchor) {
+    return anchor ? anchor->gameObject().GetComponent<engine::Camera>() : nullptr;
+}
 
 }  // namespace
 
@@ -60,7 +62,7 @@ std::span<const std::shared_ptr<content::VRE>> VR_SceneMaster::VresInUse() const
 }
 
 std::shared_ptr<binding::BindingDeviceIdentifier> VR_SceneMaster::DeviceRecord() const {
-    BindingDriver* driver = bindingHandshake.get();
+    BindingDriverPort* driver = bindingHandshake.get();
     return driver ? driver->GetDeviceIdentifier() : nullptr;
 }
 
@@ -73,11 +75,13 @@ void VR_SceneMaster::Start() {
     slideshow = engine().FindObjectOfType<ui::VR_Gui_VRESlideshow>();
     segmentAnalytics = &analytics::SegmentIOMaster::getInstance();
     engine::Debug::Log("ZirkoViewer v" + content::Configuration::AppVersion());
+    if (!cursorFade) cursorFade = engine().FindObjectOfType<device::VR_UI_CursorFade>(true);
+    if (!handshakeMaster) handshakeMaster = GetComponent<binding::BindingHandshakeMasterV2>();
     SetCursorFade(false);
 }
 
 void VR_SceneMaster::SetCursorFade(bool on) {
-    if (engine::Component* fade = cursorFade.get()) fade->SetEnabled(on);
+    if (auto* fade = cursorFade.get()) fade->SetEnabled(on);
 }
 
 void VR_SceneMaster::SetPeriod(float seconds) {
@@ -108,7 +112,7 @@ void VR_SceneMaster::SetSceneState(VRSceneState state) {
         pendingFade_ = state;
         return;
     }
-    BindingDriver* driver = bindingHandshake.get();
+    BindingDriverPort* driver = bindingHandshake.get();
     switch (state) {
         case VRSceneState::VR_LOBBY:
             if (sceneState == VRSceneState::VRE_FPR) {
@@ -195,7 +199,7 @@ engine::Routine VR_SceneMaster::FadeTransitionToSceneState(VRSceneState target) 
         if (CameraRig* rig = VR_CameraRig.get()) rig->Recenter();
         if (auto* gui = guiMaster()) gui->SwitchDragMenuToSelectionMode();
         SetCursorFade(false);
-        if (BindingDriver* driver = bindingHandshake.get()) driver->InitiateBind(true);
+        if (BindingDriverPort* driver = bindingHandshake.get()) driver->InitiateBind(true);
     }
     if (pendingFade_) {
         const VRSceneState next = *pendingFade_;
@@ -205,7 +209,7 @@ engine::Routine VR_SceneMaster::FadeTransitionToSceneState(VRSceneState target) 
 }
 
 void VR_SceneMaster::CheckBindings() {
-    BindingDriver* driver = bindingHandshake.get();
+    BindingDriverPort* driver = bindingHandshake.get();
     if (!driver) return;
     switch (sceneState) {
         case VRSceneState::VR_LOBBY:
@@ -246,12 +250,14 @@ void VR_SceneMaster::TurnRigTowardsCurrentTile() {
     CameraRig* rig = VR_CameraRig.get();
     ui::VR_Gui_VRESlideshow* carousel = slideshow.get();
     VREMaster* vm = vreMaster.get();
-    if (!rig || !carousel || !vm) return;
-    const engine::Vector3 along = carousel->GetButtonPositionAtVREIndex(vm->VreIdx()) - rig->headPose().position();
+    engine::Transform* root = rig ? rig->prefabTransform() : nullptr;
+    engine::Transform* head = rig ? rig->headPose() : nullptr;
+    if (!root || !head || !carousel || !vm) return;
+    const engine::Vector3 along = carousel->GetButtonPositionAtVREIndex(vm->VreIdx()) - head->position();
     // A look along nothing or straight up has no heading: keep the one there is.
     const engine::Vector3 flat(along.x, 0.0f, along.z);
     if (glm::length(flat) < 1e-6f || !std::isfinite(along.x + along.y + along.z)) return;
-    rig->prefabTransform().SetRotation(engine::Quat::LookRotation(along, engine::Vec3::Up));
+    root->SetRotation(engine::Quat::LookRotation(along, engine::Vec3::Up));
 }
 
 void VR_SceneMaster::RecenterToVre() {
@@ -269,7 +275,7 @@ void VR_SceneMaster::OnApplicationPause(bool paused) {
 void VR_SceneMaster::Update() {
     auto record = DeviceRecord();
     ui::VR_GuiMaster* gui = guiMaster();
-    BindingDriver* driver = bindingHandshake.get();
+    BindingDriverPort* driver = bindingHandshake.get();
     switch (sceneState) {
         case VRSceneState::STARTUP: StartUpState(); break;
         case VRSceneState::VR_LOBBY: LobbyState(); break;
@@ -297,7 +303,7 @@ void VR_SceneMaster::Update() {
 }
 
 void VR_SceneMaster::StartUpState() {
-    BindingDriver* driver = bindingHandshake.get();
+    BindingDriverPort* driver = bindingHandshake.get();
     if (driver) driver->StartUp();
     auto record = DeviceRecord();
     VREMaster* vm = vreMaster.get();

@@ -17,12 +17,15 @@
 #include <string>
 
 #include "binding/BindingDeviceIdentifier.h"
+#include "binding/BindingHandshakeMasterV2.h"
+#include "binding/LobbyNeighbours.h"
 #include "content/VreListHolder.h"
+#include "device/VR_UI_CursorFade.h"
 #include "device/Neighbours.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "ui/VR_GuiMaster.h"
-#include "viewer/BindingDriver.h"
+#include "viewer/BindingDriverPort.h"
 #include "viewer/CameraRig.h"
 #include "viewer/Link.h"
 
@@ -41,7 +44,9 @@ namespace viewer {
 class RepeatingEventCaller;
 class VREMaster;
 
-class VR_SceneMaster : public device::ISceneMaster, public content::VreListHolder {
+class VR_SceneMaster : public device::ISceneMaster,
+                       public content::VreListHolder,
+                       public binding::ISceneMasterLink {
 public:
     using VRSceneState = device::VRSceneState;
     using ProjectionMode = ui::VR_Gui_ProjectedPanel::ProjectionMode;
@@ -55,12 +60,14 @@ public:
 
     // ---- links set on the scene object ----
     Link<CameraRig> VR_CameraRig;
-    Link<BindingDriver> bindingHandshake;
+    Link<BindingDriverPort> bindingHandshake;
+    // The binding driver itself, for the binding components that reach it here.
+    engine::Handle<binding::BindingHandshakeMasterV2> handshakeMaster;
     engine::Handle<ui::VR_GuiMaster> guiMasterLink;
     engine::Handle<VREMaster> vreMaster;
     engine::Handle<RepeatingEventCaller> repeatEventCaller;
-    // VR_UI_CursorFade, switched on while a render is viewed.
-    engine::Handle<engine::Component> cursorFade;
+    // Switched on while a render is viewed; found in the scene when not linked.
+    engine::Handle<device::VR_UI_CursorFade> cursorFade;
 
     engine::Handle<ui::VR_Gui_VRESlideshow> slideshow;
     float fadeTime = 2.5f;
@@ -79,6 +86,9 @@ public:
     bool isTransitioning() const override { return isTransitioning_; }
     ui::VR_GuiMaster* guiMaster() const override { return guiMasterLink.get(); }
     bool IsTransitioning() const { return isTransitioning_; }
+
+    // binding::ISceneMasterLink
+    binding::BindingHandshakeMasterV2* BindingDriver() const override { return handshakeMaster.get(); }
 
     // content::VreListHolder
     SceneKind VreListScene() const override { return SceneKind::Lobby; }

@@ -242,7 +242,8 @@ TEST_F(SegmentIOMasterTest, BuildNumberComesFromTheInfoPanelHook) {
     SegmentIOMaster& tracker = SegmentIOMaster::getInstance();
     EXPECT_EQ(tracker.androidBundleVersionCode, "417");
     const std::string context = tracker.BuildContext().json().dump();
-    EXPECT_NE(context.find(R"js("app":{"version":"2.1.0 (417)","name":"Zirko Viewer","build":"417"})js"), std::string::npos)
+    EXPECT_NE(context.find(R"js("app":{"version":"2.1.0 (417)","name":"Zirko Viewer","build":"417"})js"),
+              std::string::npos)
         << context;
 }
 

@@ -199,11 +199,11 @@ protected:
 // ---- service JSON ------------------------------------------------------------
 
 struct RenderSpec {
-    std::string slug;
+    std::string slug{};
     bool faces = true;
     bool thumbnail = true;
     float startDir = 0;
-    std::string ambient;
+    std::string ambient{};
     float version = 1;
 };
 
@@ -225,25 +225,25 @@ inline Json RenderJson(const RenderSpec& r) {
 }
 
 struct GroupSpec {
-    std::string slug;
-    std::vector<RenderSpec> renders;
+    std::string slug{};
+    std::vector<RenderSpec> renders{};
 };
 
 struct AssetSpec {
-    std::string slug;
+    std::string slug{};
     std::string modified = "m1";
     float version = 0;
 };
 
 struct VreSpec {
-    std::string slug;
+    std::string slug{};
     std::string modified = "2026-01-01T00:00:00Z";
     std::string companyModified = "c1";
-    std::vector<GroupSpec> groups;
-    std::optional<std::vector<AssetSpec>> floorplans;
-    std::optional<std::vector<AssetSpec>> images;
-    std::optional<std::vector<AssetSpec>> videos;
-    std::optional<std::vector<AssetSpec>> audio;
+    std::vector<GroupSpec> groups{};
+    std::optional<std::vector<AssetSpec>> floorplans{};
+    std::optional<std::vector<AssetSpec>> images{};
+    std::optional<std::vector<AssetSpec>> videos{};
+    std::optional<std::vector<AssetSpec>> audio{};
 };
 
 inline Json VreJson(const VreSpec& v) {

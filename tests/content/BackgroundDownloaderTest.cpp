@@ -74,7 +74,8 @@ TEST_F(BackgroundDownloaderTest, ItemsAreQueuedTwoSecondsAfterTheCallAndTheListI
     Frames(3);
     EXPECT_FALSE(Exists("bkgdl.che"));
     EXPECT_EQ(Queue(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(contenttest::ReadText(DataFile("fpr_cache.idx")), R"({"fprDeleteArrayQueue":["a","b"],"maxQueueSize":2})");
+    EXPECT_EQ(contenttest::ReadText(DataFile("fpr_cache.idx")),
+              R"({"fprDeleteArrayQueue":["a","b"],"maxQueueSize":2})");
     EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "QUEUE_DELETION_CACHE a"));
     EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "QUEUE_DELETION_CACHE b"));
 }

@@ -77,7 +77,10 @@ TEST_F(DownloadManagerTest, AnEmptyQueueOrAllCachedFilesFinishInsideExcute) {
     contenttest::WriteText(DataFile("a.thumb"), "A");
     contenttest::WriteText(DataFile("b.logo"), "B");
     std::vector<platform::HttpRequest*> passed;
-    dm->Push({server.url("/a"), "a.thumb", [&](platform::HttpRequest* r) { passed.push_back(r); events.push_back("stored a"); }});
+    dm->Push({server.url("/a"), "a.thumb", [&](platform::HttpRequest* r) {
+                  passed.push_back(r);
+                  events.push_back("stored a");
+              }});
     dm->Push(Req("/b", "b.logo"));
     dm->Excute();
     EXPECT_EQ(events, (std::vector<std::string>{"stored a", "stored b.logo", "finish"}));
@@ -226,8 +229,8 @@ TEST_F(DownloadManagerTest, AThrowingCallbackCostsOnlyItself) {
     dm->Push({server.url("/c2"), "c2", [](platform::HttpRequest*) { throw std::runtime_error("tile gone"); }});
     dm->Push(Req("/c3", "c3"));
     dm->Excute();
-    EXPECT_EQ(events, (std::vector<std::string>{"stored c1", "error: DownloadManager: Error: c2 | tile gone" + server.url("/c2"),
-                                                "stored c3", "finish"}));
+    const std::string error = "error: DownloadManager: Error: c2 | tile gone" + server.url("/c2");
+    EXPECT_EQ(events, (std::vector<std::string>{"stored c1", error, "stored c3", "finish"}));
     EXPECT_FALSE(dm->isDownloading);
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "DownloadManager:Download: tile gone"));
 }

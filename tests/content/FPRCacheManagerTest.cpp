@@ -95,7 +95,8 @@ TEST_F(FPRCacheManagerTest, EachEnqueueQueuesInItsOwnOrderAndWritesTheIndexExact
 
     const VreVec both = {a, b};
     manager.EnqueueVRES2Delete(both, {});
-    const std::vector<std::string> vres = {"g4", "r8", "r9", "g3", "r7", "g2", "r4", "r5", "r6", "g1", "r1", "r2", "r3"};
+    const std::vector<std::string> vres = {"g4", "r8", "r9", "g3", "r7", "g2", "r4",
+                                           "r5", "r6", "g1", "r1", "r2", "r3"};
     std::vector<std::string> expected = {"g1", "r1", "r2", "r3", "g1", "g2", "r4", "r5", "r6", "g2"};
     expected.insert(expected.end(), vres.begin(), vres.end());
     EXPECT_EQ(Queue(), expected);
@@ -162,7 +163,7 @@ TEST_F(FPRCacheManagerTest, EvictionDeletesByPrefixButSparesTheSystemAndTheListI
     const std::vector<std::string> system = {
         "vrcss.dat",      "fpr_cache.idx",     "backup_binding.bak", "bkgdl.che",       "stdl_view.temp",
         "ha_cache.idx",   "za_view_cache.idx", "seg_cache.idx",      "vrcss.dat.tmp",   "fpr_cache.idx.tmp",
-        "abc_lr.temp",    "prefs.db",          "prefs.db-journal",   "seg_cache.idx.tmp"};
+        "abc_lr.temp",    "prefs.db",          "prefs.db-journal",   "seg_cache.idx.tmp", "abc_rr.tmp"};
 
     struct Case {
         const char* name;

@@ -88,7 +88,8 @@ TEST_F(InvokePumpTest, AfterTheSceneUnloadsPostingDropsAndANewPumpWorksAtOnce) {
     // A worker that still holds the old poster: nothing runs, nothing breaks.
     bool accepted = true;
     {
-        platform::WorkerThread late("pump-test-late", [&] { accepted = oldPoster.Invoke([&] { ran.push_back("x"); }); });
+        platform::WorkerThread late("pump-test-late",
+                                    [&] { accepted = oldPoster.Invoke([&] { ran.push_back("x"); }); });
     }
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(InvokePump::CurrentPoster().Invoke([&] { ran.push_back("y"); }));

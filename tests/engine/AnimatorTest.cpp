@@ -133,6 +133,22 @@ TEST_F(AnimatorTest, AnyStateTransitionsComeFirstAndUnknownNamesWarn) {
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "no parameter \"Missing\""));
 }
 
+TEST_F(AnimatorTest, AnAnimatorSwitchedOnDuringTheAdvanceStartsNextFrame) {
+    // `earlier` was made first, so it sorts before `animator`; switched on
+    // from animator's notice, it must neither run twice nor make animator do so.
+    object.SetActive(false);
+    SceneObject& other = engine.CreateObject("Other");
+    auto& later = other.AddComponent<Animator>(Spinner());
+    Animator& earlier = animator;
+    later.stateEntered.Subscribe([&](const std::string&) { object.SetActive(true); });
+    Frame(0.1);
+    EXPECT_NEAR(later.currentStateTime(), 0.1f, 1e-6f);
+    EXPECT_NEAR(earlier.currentStateTime(), 0.0f, 1e-6f);
+    Frame(0.1);
+    EXPECT_NEAR(later.currentStateTime(), 0.2f, 1e-6f);
+    EXPECT_NEAR(earlier.currentStateTime(), 0.1f, 1e-6f);
+}
+
 TEST_F(AnimatorTest, AdvancesAfterUpdateAndBeforeLateUpdate) {
     Frame();
     auto& driver = engine.CreateObject("Driver").AddComponent<enginetest::Recorder>(log);

@@ -201,6 +201,33 @@ TEST_F(GraphicRaycasterTest, ALaserReplacesTheGazeUntilCleared) {
     EXPECT_EQ(HitNames(), (Names{"Ahead"}));
 }
 
+TEST_F(GraphicRaycasterTest, APointerWithoutARayIsCastFromEachCanvassEventCamera) {
+    // The main camera looks ahead; the side canvas's own camera looks right.
+    SceneObject& sideCameraObject = engine.CreateObject("Side Camera");
+    sideCameraObject.transform().SetRotation(Quat::Euler(0, 90, 0));
+    auto& sideCamera = sideCameraObject.AddComponent<Camera>();
+    MakeImage(MakeCanvas("Ahead", {0, 0, 3}), "AheadImage");
+    SceneObject& side = MakeCanvas("Side", {3, 0, 0});
+    side.transform().SetRotation(Quat::Euler(0, 90, 0));
+    side.GetComponent<Canvas>()->worldCamera = sideCamera;
+    MakeImage(side, "SideImage");
+    SceneObject& lost = MakeCanvas("Lost", {0, 0, -3});
+    lost.GetComponent<Canvas>()->worldCamera.reset();  // falls back to the main camera
+    MakeImage(lost, "LostImage");
+
+    PointerEventData pointer;
+    pointer.position = {960, 540};
+    std::vector<RaycastResult> hits;
+    eventSystem.RaycastAll(pointer, hits);
+    Names names;
+    for (const auto& h : hits) names.push_back(h.gameObject->name());
+    EXPECT_EQ(names, (Names{"AheadImage", "SideImage"}));
+
+    pointer.position = {1920, 540};  // the right edge: 60 degrees wide at 16:9 misses both
+    eventSystem.RaycastAll(pointer, hits);
+    EXPECT_TRUE(hits.empty());
+}
+
 TEST_F(GraphicRaycasterTest, ComponentsSeeThisFramesHitsInTheirUpdate) {
     SceneObject& image = MakeImage(MakeCanvas("Canvas", {0, 0, 3}), "Image");
     std::vector<std::size_t> seen;

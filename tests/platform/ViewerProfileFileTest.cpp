@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/JsonText.h"
+#include "platform/PhoneViewerServices.h"
 #include "support/TempDir.h"
 
 using platform::CheckViewerParameters;
@@ -143,4 +144,24 @@ TEST(ViewerProfileFileTest, ValuesThatAreNotFiniteFailTheCheck) {
         c.spoil(p, c.value);
         EXPECT_TRUE(CheckViewerParameters(p));
     }
+}
+
+TEST(PhoneViewerServicesTest, InstallsItsFacilitiesAndReadsTheProfileFromTheDataFolder) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("viewer_profile.json")) << ViewerProfileFile::Write(Good());
+    std::ofstream(dir.file("head.txt")) << "0 10 0 0\n";
+    {
+        platform::PhoneViewerServices services(dir.str());
+        const auto& current = platform::DeviceServices::Current();
+        EXPECT_EQ(current.display, &services.display);
+        EXPECT_EQ(current.xr, &services.xr);
+        ASSERT_NE(current.viewerParameters, nullptr);
+        EXPECT_TRUE(current.viewerParameters->ReadDeviceParams().parameters);
+        EXPECT_FALSE(services.LoadHeadScript(dir.file("head.txt")));
+        EXPECT_TRUE(services.LoadHeadScript(dir.file("missing.txt")));
+        std::vector<platform::XrNodeState> states;
+        current.xr->GetNodeStates(states);
+        EXPECT_NEAR(engine::Quat::EulerAngles(*states[0].rotation).y, 10.0f, 1e-4f);
+    }
+    EXPECT_EQ(platform::DeviceServices::Current().display, nullptr);
 }

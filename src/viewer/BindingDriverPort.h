@@ -1,8 +1,9 @@
 #pragma once
 // What the lobby's state machine needs of the binding driver: start-up, the
 // bind decision, a new pairing code, the binding panel's reset, the
-// live-session check, the binding state and the device record. The driver
-// component implements it (through an adapter); tests use a recording fake.
+// live-session check, the binding state and the device record.
+// HandshakeDriverLink serves it over the binding driver; tests use a
+// recording fake.
 #include <memory>
 
 #include "binding/BindingDeviceIdentifier.h"
@@ -10,9 +11,9 @@
 
 namespace viewer {
 
-class BindingDriver {
+class BindingDriverPort {
 public:
-    virtual ~BindingDriver() = default;
+    virtual ~BindingDriverPort() = default;
     virtual void StartUp() = 0;
     virtual void InitiateBind(bool getVREsOnBound) = 0;
     virtual void InitiateRebind() = 0;

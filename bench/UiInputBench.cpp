@@ -1,0 +1,127 @@
+// One frame of pointer input over 200 UI targets: the gaze moves to another
+// button every frame, so each frame casts the ray against four canvases,
+// sorts the hits, and sends exit and enter along the hover chains. Once
+// warm, a frame allocates nothing: counter allocs_per_frame must read 0.
+// Operator new is counted only while the event system works.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/EventSystem.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Image.h"
+#include "engine/PointerInputModule.h"
+#include "engine/RectTransform.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_allocations{0};
+
+void* Allocate(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kCanvases = 4;
+constexpr int kColumns = 10;
+constexpr int kRows = 5;
+
+void BM_PointerFrameOver200Targets(benchmark::State& state) {
+    engine::ManualClock clock;
+    engine::Engine engine(clock);
+    engine::SceneObject& cameraObject = engine.CreateObject("UI Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<engine::Camera>();
+    engine::SceneObject& es = engine.CreateObject("EventSystem");
+    auto& eventSystem = es.AddComponent<engine::EventSystem>();
+    es.AddComponent<engine::PointerInputModule>();
+
+    // Four canvases side by side, each a panel of 10 x 5 buttons with a label.
+    std::vector<engine::Vector3> targets;
+    for (int c = 0; c < kCanvases; ++c) {
+        engine::SceneObject& canvas = engine.CreateObject("Canvas");
+        canvas.transform().SetPosition({(static_cast<float>(c) - 1.5f) * 6.0f, 0.0f, 8.0f});
+        canvas.transform().SetLocalScale(engine::Vector3(0.01f));
+        canvas.AddComponent<engine::RectTransform>().sizeDelta = {550, 300};
+        canvas.AddComponent<engine::Canvas>().sortingOrder = c;
+        canvas.AddComponent<engine::GraphicRaycaster>();
+        engine::SceneObject& panel = engine.CreateObject("Panel", &canvas);
+        panel.AddComponent<engine::CanvasGroup>();
+        panel.AddComponent<engine::RectTransform>().sizeDelta = {550, 300};
+        panel.AddComponent<engine::Image>().raycastTarget = false;
+        for (int r = 0; r < kRows; ++r) {
+            for (int k = 0; k < kColumns; ++k) {
+                engine::SceneObject& b = engine.CreateObject("Button", &panel);
+                b.transform().SetLocalPosition({-247.5f + 55.0f * static_cast<float>(k), 120.0f - 60.0f * r, 0});
+                b.AddComponent<engine::RectTransform>().sizeDelta = {50, 50};
+                b.AddComponent<engine::Image>();
+                b.AddComponent<engine::Button>();
+                engine::SceneObject& label = engine.CreateObject("Label", &b);
+                label.AddComponent<engine::RectTransform>().sizeDelta = {40, 20};
+                label.AddComponent<engine::Image>().raycastTarget = false;
+                targets.push_back(b.transform().position());
+            }
+        }
+    }
+
+    std::size_t next = 0;
+    auto frame = [&] {
+        cameraObject.transform().LookAt(targets[next]);
+        next = (next + 7) % targets.size();
+        eventSystem.Tick();
+    };
+    for (std::size_t i = 0; i < targets.size() * 2; ++i) frame();  // warm: every buffer at its size
+
+    g_allocations = 0;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        frame();
+        g_counting = false;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load()) / static_cast<double>(frames));
+    state.counters["targets"] = static_cast<double>(targets.size());
+}
+BENCHMARK(BM_PointerFrameOver200Targets);
+
+}  // namespace

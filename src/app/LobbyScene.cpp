@@ -1,0 +1,385 @@
+#include "app/LobbyScene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding/BindingHandshakeMasterV2.h"
+#include "binding/BindingServiceClientV2.h"
+#include "binding/TimeManager.h"
+#include "binding/VR_Gui_BindingPanel.h"
+#include "content/BackgroundDownloader.h"
+#include "content/FprTexPtrReceiver.h"
+#include "device/PhoneViewerRig.h"
+#include "device/VRGazeInputModule.h"
+#include "device/VRTouchControls.h"
+#include "device/VR_OVROnIdleEventCaller.h"
+#include "device/VR_TouchNavMaster.h"
+#include "device/VR_UI_CursorFade.h"
+#include "device/ZirkoCardboardManager.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Image.h"
+#include "engine/Layers.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RawImage.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "poi/MarkupEvaluator.h"
+#include "poi/VR_HotspotManager.h"
+#include "ui/CircularSpinner.h"
+#include "ui/VRE_Button.h"
+#include "ui/VR_GuiMaster.h"
+#include "ui/VR_Gui_Background.h"
+#include "ui/VR_Gui_DetailPanel.h"
+#include "ui/VR_Gui_GazeToggledDragMenu.h"
+#include "ui/VR_Gui_InfoPanel.h"
+#include "ui/VR_Gui_ProjectedPanel.h"
+#include "ui/VR_Gui_TutorialPanels.h"
+#include "ui/VR_Gui_VRESlideshow.h"
+#include "ui/VR_Gui_WelcomePanel.h"
+#include "viewer/BrandMaster.h"
+#include "viewer/CatalogueHandOff.h"
+#include "viewer/HandshakeDriverLink.h"
+#include "viewer/RepeatingEventCaller.h"
+#include "viewer/SDKWrapperRig.h"
+#include "viewer/SkyMeshGeometry.h"
+#include "viewer/VREMaster.h"
+#include "viewer/VR_Gui_Watermark.h"
+#include "viewer/VR_SceneMaster.h"
+#include "viewer/VR_SkyMesh.h"
+
+namespace app {
+
+namespace {
+
+using engine::Engine;
+using engine::SceneObject;
+
+constexpr int kSkySegments = 32;
+constexpr float kFarClip = 1000.0f;
+
+SceneObject& Child(Engine& engine, SceneObject& parent, const std::string& name) {
+    return engine.CreateObject(name, &parent);
+}
+
+// A world-space canvas under "UI" with its group and ray caster.
+SceneObject& CanvasObject(Engine& engine, SceneObject& parent, const std::string& name) {
+    SceneObject& o = Child(engine, parent, name);
+    o.SetLayer(engine::Layers::UI);
+    o.AddComponent<engine::Canvas>();
+    o.AddComponent<engine::GraphicRaycaster>();
+    o.AddComponent<engine::CanvasGroup>();
+    return o;
+}
+
+engine::Text& TextChild(Engine& engine, SceneObject& parent, const std::string& name) {
+    SceneObject& o = Child(engine, parent, name);
+    o.SetLayer(engine::Layers::UI);
+    return o.AddComponent<engine::Text>();
+}
+
+// A button of the menu whose click runs `action` on the panel master.
+SceneObject& MenuButton(Engine& engine, SceneObject& menu, const std::string& name, ui::VR_GuiMaster& gui,
+                        void (ui::VR_GuiMaster::*action)()) {
+    SceneObject& o = Child(engine, menu, name);
+    o.SetLayer(engine::Layers::UI);
+    o.AddComponent<engine::Image>();
+    auto& button = o.AddComponent<engine::Button>();
+    engine::Handle<ui::VR_GuiMaster> target(gui);
+    if (action) {
+        button.onClick.AddPersistentListener(gui.lifetime(), [target, action] {
+            if (auto* g = target.get()) (g->*action)();
+        });
+    }
+    return o;
+}
+
+engine::MeshPtr Quad() {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "Quad";
+    mesh->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
+    mesh->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    return mesh;
+}
+
+// One eye's sky: the six-face sphere on the eye's layer, following the eye
+// anchor but never turning, just inside the far plane.
+engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name, int layer) {
+    SceneObject& sky = Child(engine, eye, name);
+    sky.SetLayer(layer);
+    const float radius = 0.95f * kFarClip;
+    sky.transform().SetLocalScale({radius, radius, radius});
+    sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, kSkySegments));
+    sky.AddComponent<viewer::VR_SkyMesh>();
+    return sky.AddComponent<engine::MeshRenderer>();
+}
+
+void TileTemplate(SceneObject& root) {
+    Engine& engine = root.engine();
+    root.SetLayer(engine::Layers::UI);
+    root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::GraphicRaycaster>();
+    root.AddComponent<engine::CanvasGroup>();
+    SceneObject& activate = engine.CreateObject(ui::VRE_Button::kObjectName, &root);
+    activate.SetLayer(engine::Layers::UI);
+    activate.AddComponent<engine::Image>();
+    auto& tile = activate.AddComponent<ui::VRE_Button>();
+    SceneObject& thumb = engine.CreateObject("Thumbnail", &activate);
+    thumb.SetLayer(engine::Layers::UI);
+    tile.imgThumbnail = &thumb.AddComponent<engine::RawImage>();
+    for (const char* group : {"Info", "Loading", "Glow"}) {
+        SceneObject& g = engine.CreateObject(group, &activate);
+        g.SetLayer(engine::Layers::UI);
+        auto& cg = g.AddComponent<engine::CanvasGroup>();
+        cg.SetAlpha(0.0f);
+        if (std::string(group) == "Info") tile.cgInfo = &cg;
+        if (std::string(group) == "Loading") tile.cgLoading = &cg;
+        if (std::string(group) == "Glow") tile.cgGlow = &cg;
+    }
+    SceneObject& view = engine.CreateObject("Button_View", &activate);
+    view.AddComponent<ui::VRE_ButtonOpen>();
+    view.SetActive(false);
+    tile.btnView = &view;
+    SceneObject& retry = engine.CreateObject("Button_Retry", &activate);
+    retry.AddComponent<ui::VRE_ButtonRetry>();
+    retry.SetActive(false);
+    tile.btnRetry = &retry;
+    SceneObject& details = engine.CreateObject("Button_Details", &activate);
+    details.AddComponent<ui::VRE_ButtonDetails>();
+    details.SetActive(false);
+    tile.btnDetails = &details;
+    SceneObject& spinner = engine.CreateObject("Spinner", &activate);
+    tile.spinner = &spinner.AddComponent<ui::CircularSpinner>();
+}
+
+}  // namespace
+
+void RegisterLobbyTemplates(Engine& engine) {
+    if (!engine.HasTemplate(ui::VR_Gui_VRESlideshow::kTemplateName)) {
+        engine.RegisterTemplate(ui::VR_Gui_VRESlideshow::kTemplateName, TileTemplate);
+    }
+}
+
+void BuildLobbyScene(Engine& engine) {
+    RegisterLobbyTemplates(engine);
+    // The receiver's answer method registers itself in its own object file;
+    // naming it here makes sure that file is part of the program.
+    [[maybe_unused]] volatile auto receiverMethod = &content::FprTexPtrReceiver::OnTexPtrReceived;
+    engine.CreateObject(kFaceTextureReceiver).AddComponent<content::FprTexPtrReceiver>();
+
+    // ---- the world-space UI ----
+    SceneObject& uiRoot = engine.CreateObject("UI");
+    uiRoot.SetLayer(engine::Layers::UI);
+
+    SceneObject& background = CanvasObject(engine, uiRoot, ui::VR_Gui_Background::kObjectName);
+    background.GetComponent<engine::CanvasGroup>()->SetAlpha(0.0f);
+    background.GetComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& side = Child(engine, background, "Side" + std::to_string(i));
+        side.SetLayer(engine::Layers::UI);
+        side.AddComponent<engine::Image>().color = engine::Color{0, 0, 0, 0.4f};
+    }
+    background.AddComponent<ui::VR_Gui_Background>();
+
+    SceneObject& menuCanvas = CanvasObject(engine, uiRoot, "Canvas_DragMenu");
+    auto& menu = menuCanvas.AddComponent<ui::VR_Gui_GazeToggledDragMenu>();
+
+    auto panel = [&](const std::string& name, ui::VR_Gui_ProjectedPanel::ProjectionMode mode) -> SceneObject& {
+        SceneObject& p = CanvasObject(engine, uiRoot, name);
+        auto& group = *p.GetComponent<engine::CanvasGroup>();
+        group.SetAlpha(0.0f);
+        group.interactable = false;
+        group.blocksRaycasts = false;
+        p.AddComponent<ui::VR_Gui_ProjectedPanel>().projectionMode = mode;
+        return p;
+    };
+    using Mode = ui::VR_Gui_ProjectedPanel::ProjectionMode;
+    SceneObject& welcomeObject = panel("Canvas_PanelWelcome", Mode::CONSTANT_DRAG);
+    auto& welcome = welcomeObject.AddComponent<ui::VR_Gui_WelcomePanel>();
+    welcome.txtTitle = &TextChild(engine, welcomeObject, "Title");
+    welcome.txtMessage1 = &TextChild(engine, welcomeObject, "Message1");
+    welcome.txtShortCode = &TextChild(engine, welcomeObject, "ShortCode");
+    welcome.txtMessage2 = &TextChild(engine, welcomeObject, "Message2");
+    welcome.imgPlugTrans = &Child(engine, welcomeObject, "Plug");
+
+    SceneObject& infoObject = panel("Canvas_PanelInfo", Mode::LOCKED_Y_FORWARD);
+    auto& info = infoObject.AddComponent<ui::VR_Gui_InfoPanel>();
+    info.txtTitle = &TextChild(engine, infoObject, "Title");
+    info.txtDeviceName = &TextChild(engine, infoObject, "DeviceName");
+    info.txtDeviceInfo = &TextChild(engine, infoObject, "DeviceInfo");
+    info.txtAppVersion = &TextChild(engine, infoObject, "AppVersion");
+
+    SceneObject& bindingObject = panel("Canvas_PanelBinding", Mode::LOCKED_Y_FORWARD);
+    auto& bindingPanel = bindingObject.AddComponent<binding::VR_Gui_BindingPanel>();
+    bindingPanel.txtTitle = &TextChild(engine, bindingObject, "Title");
+    bindingPanel.txtMessage = &TextChild(engine, bindingObject, "Message");
+    bindingPanel.txtShortCode = &TextChild(engine, bindingObject, "ShortCode");
+    bindingPanel.txtEmail = &TextChild(engine, bindingObject, "Email");
+    bindingPanel.txtAccount = &TextChild(engine, bindingObject, "Account");
+    bindingPanel.txtOwner = &TextChild(engine, bindingObject, "Owner");
+    bindingPanel.txtName = &TextChild(engine, bindingObject, "Name");
+    bindingPanel.txtDeviceName = &TextChild(engine, bindingObject, "DeviceName");
+    SceneObject& bindingSpinner = Child(engine, bindingObject, "Spinner");
+    bindingPanel.spinner = binding::SeamRef<binding::ISpinner>::Of(bindingSpinner.AddComponent<ui::CircularSpinner>());
+
+    SceneObject& detailObject = panel("Canvas_PanelDetail", Mode::NEAREST_VRE_FORWARD);
+    auto& detail = detailObject.AddComponent<ui::VR_Gui_DetailPanel>();
+
+    SceneObject& tutorial1 = panel("Canvas_Tutorial1", Mode::CONSTANT_DRAG);
+    SceneObject& tutorial2 = panel("Canvas_Tutorial2", Mode::CONSTANT_DRAG);
+    auto& tutorials = Child(engine, uiRoot, "Tutorials").AddComponent<ui::VR_Gui_TutorialPanels>();
+    tutorials.cgPanel1 = tutorial1.GetComponent<engine::CanvasGroup>();
+    tutorials.cgPanel2 = tutorial2.GetComponent<engine::CanvasGroup>();
+    tutorials.projPanel1 = tutorial1.GetComponent<ui::VR_Gui_ProjectedPanel>();
+    tutorials.projPanel2 = tutorial2.GetComponent<ui::VR_Gui_ProjectedPanel>();
+    tutorials.dragMenu = &menu;
+
+    // The company logo intro: a quad in front of the user, faded by "_Color".
+    SceneObject& logoPanel = CanvasObject(engine, uiRoot, "Canvas_BrandLogo");
+    logoPanel.AddComponent<ui::VR_Gui_ProjectedPanel>().projectionMode = Mode::LOCKED_Y_FORWARD;
+    SceneObject& logoQuad = Child(engine, logoPanel, "LogoQuad");
+    logoQuad.SetLayer(engine::Layers::UI);
+    logoQuad.AddComponent<engine::MeshFilter>(Quad());
+    auto logoMaterial = std::make_shared<engine::Material>("UI/Default");
+    logoMaterial->SetColor(engine::Color{1, 1, 1, 0});
+    auto& logoRenderer = logoQuad.AddComponent<engine::MeshRenderer>(logoMaterial);
+    auto& logoImage = Child(engine, logoPanel, "LogoImage").AddComponent<engine::Image>();
+    logoQuad.SetActive(false);
+    auto& brand = logoPanel.AddComponent<viewer::BrandMaster>();
+    brand.debugMRBrandLogo = &logoRenderer;
+    brand.debugImgBrandLogo = &logoImage;
+
+    SceneObject& watermarkRoot = Child(engine, uiRoot, "Watermarks");
+    auto& watermark = watermarkRoot.AddComponent<viewer::VR_Gui_Watermark>();
+    watermark.matWm = std::make_shared<engine::Material>("UI/Default");
+    for (auto* quadHandle : {&watermark.wmL, &watermark.wmR, &watermark.wmF, &watermark.wmB}) {
+        SceneObject& q = Child(engine, watermarkRoot, "Watermark");
+        q.SetLayer(engine::Layers::UI);
+        q.AddComponent<engine::MeshFilter>(Quad());
+        q.AddComponent<engine::MeshRenderer>(watermark.matWm);
+        *quadHandle = &q;
+    }
+
+    // ---- the camera rig and the eye skies ----
+    std::vector<engine::Canvas*> canvases = {
+        background.GetComponent<engine::Canvas>(), menuCanvas.GetComponent<engine::Canvas>(),
+        welcomeObject.GetComponent<engine::Canvas>(), infoObject.GetComponent<engine::Canvas>(),
+        bindingObject.GetComponent<engine::Canvas>(), detailObject.GetComponent<engine::Canvas>(),
+        tutorial1.GetComponent<engine::Canvas>(), tutorial2.GetComponent<engine::Canvas>(),
+        logoPanel.GetComponent<engine::Canvas>()};
+    device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
+    auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
+    cameraRig.wrapper = rig.wrapper;
+    for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
+    engine::MeshRenderer& leftSky = EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky);
+    engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
+    const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
+    for (SceneObject* p : {&welcomeObject, &infoObject, &bindingObject, &detailObject, &tutorial1, &tutorial2,
+                           &logoPanel}) {
+        p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
+    }
+    menu.VR_CameraRig = rigLink;
+
+    // ---- the catalogue ----
+    SceneObject& catalogueObject = engine.CreateObject("VREMaster");
+    auto& catalogue = catalogueObject.AddComponent<viewer::VREMaster>();
+    catalogue.VR_CameraRig = rigLink;
+    catalogue.LSkyMesh = &leftSky;
+    catalogue.RSkyMesh = &rightSky;
+    auto& handOff = catalogueObject.AddComponent<viewer::CatalogueHandOff>();
+    handOff.catalogue = &catalogue;
+    brand.vreMaster = &catalogue;
+    watermark.vreMaster = &catalogue;
+
+    auto& carousel = Child(engine, uiRoot, "Slideshow").AddComponent<ui::VR_Gui_VRESlideshow>();
+    carousel.sdkWrapper = rigLink;
+
+    // ---- "_Scripts" ----
+    SceneObject& scripts = engine.CreateObject(viewer::VR_SceneMaster::kObjectName);
+    scripts.AddComponent<binding::BindingServiceClientV2>();
+    auto& driver = scripts.AddComponent<binding::BindingHandshakeMasterV2>();
+    driver.vreMaster = binding::SeamRef<binding::IExperienceCatalogue>::Of(handOff);
+    driver.bindingPanel = &bindingPanel;
+    auto& driverLink = scripts.AddComponent<viewer::HandshakeDriverLink>();
+    driverLink.driver = &driver;
+    auto& caller = scripts.AddComponent<viewer::RepeatingEventCaller>();
+    auto& sceneMaster = scripts.AddComponent<viewer::VR_SceneMaster>();
+    auto& gui = scripts.AddComponent<ui::VR_GuiMaster>();
+    sceneMaster.VR_CameraRig = rigLink;
+    sceneMaster.bindingHandshake = viewer::Link<viewer::BindingDriverPort>(driverLink);
+    sceneMaster.handshakeMaster = &driver;
+    sceneMaster.guiMasterLink = &gui;
+    sceneMaster.vreMaster = &catalogue;
+    sceneMaster.repeatEventCaller = &caller;
+    engine::Handle<viewer::VR_SceneMaster> sceneMasterHandle(sceneMaster);
+    caller.repeatingEvent.Subscribe(sceneMaster.lifetime(), [sceneMasterHandle] {
+        if (auto* s = sceneMasterHandle.get()) s->CheckBindings();
+    });
+    detail.sceneMaster = &sceneMaster;
+
+    gui.sceneMaster = &sceneMaster;
+    gui.dragMenu = &menuCanvas;
+    gui.panelWelcome = &welcomeObject;
+    gui.cgPanelWelcome = welcomeObject.GetComponent<engine::CanvasGroup>();
+    gui.panelInfo = &infoObject;
+    gui.cgPanelInfo = infoObject.GetComponent<engine::CanvasGroup>();
+    gui.panelBinding = &bindingObject;
+    gui.cgPanelBinding = bindingObject.GetComponent<engine::CanvasGroup>();
+    gui.menuBtnAbout = &MenuButton(engine, menuCanvas, "Btn_About", gui, &ui::VR_GuiMaster::MenuInfoClicked);
+    gui.menuBtnHelp = &MenuButton(engine, menuCanvas, "Btn_Help", gui, nullptr);
+    gui.menuBtnConnect = &MenuButton(engine, menuCanvas, "Btn_Connect", gui, &ui::VR_GuiMaster::MenuConnectClicked);
+    gui.menuBtnPrev = &MenuButton(engine, menuCanvas, "Btn_Prev", gui, &ui::VR_GuiMaster::PrevFpr);
+    gui.menuBtnNext = &MenuButton(engine, menuCanvas, "Btn_Next", gui, &ui::VR_GuiMaster::NextFPR);
+    gui.menuBtnHome = &MenuButton(engine, menuCanvas, "Btn_Home", gui, nullptr);
+    gui.menuBtnHome->AddComponent<engine::CanvasGroup>();
+    gui.cg_menuBtnHome = gui.menuBtnHome->GetComponent<engine::CanvasGroup>();
+    gui.menuBtnClose = &MenuButton(engine, menuCanvas, "Btn_Close", gui, &ui::VR_GuiMaster::DisableFPRMode);
+    gui.menuBtnFloorplan = &MenuButton(engine, menuCanvas, "Btn_Floorplan", gui, nullptr);
+    for (auto* viewing : {gui.menuBtnPrev.get(), gui.menuBtnNext.get(), gui.menuBtnHome.get(),
+                          gui.menuBtnClose.get(), gui.menuBtnFloorplan.get()}) {
+        viewing->SetActive(false);
+    }
+
+    // ---- points of interest ----
+    engine.CreateObject("HotspotManager").AddComponent<poi::VR_HotspotManager>();
+    auto& markups = engine.CreateObject("MarkupEvaluator").AddComponent<poi::MarkupEvaluator>();
+    markups.vreMaster = &catalogue;
+    markups.VR_CameraRig = rigLink;
+
+    // ---- input ----
+    SceneObject& eventSystem = engine.CreateObject("EventSystem");
+    eventSystem.AddComponent<engine::EventSystem>();
+    eventSystem.AddComponent<device::VRGazeInputModule>();
+    SceneObject& input = engine.CreateObject("Input");
+    input.AddComponent<device::VRTouchControls>();
+    input.AddComponent<device::VR_TouchNavMaster>();
+    auto& idle = input.AddComponent<device::VR_OVROnIdleEventCaller>();
+    idle.VR_CameraRig = rig.wrapper;
+    idle.onIdleEvent.AddPersistentListener(sceneMaster.lifetime(), [sceneMasterHandle] {
+        if (auto* s = sceneMasterHandle.get()) s->OnIdleShowWelcome();
+    });
+    idle.onActiveEvent.AddPersistentListener(sceneMaster.lifetime(), [sceneMasterHandle] {
+        if (auto* s = sceneMasterHandle.get()) s->OnActiveEvent();
+    });
+    input.AddComponent<device::ZirkoCardboardManager>();
+    SceneObject& cursor = Child(engine, rig.uiCamera->gameObject(), "Cursor");
+    cursor.SetLayer(engine::Layers::UI);
+    auto& cursorFade = cursor.AddComponent<device::VR_UI_CursorFade>();
+    cursorFade.cgCursor = &cursor.AddComponent<engine::CanvasGroup>();
+    sceneMaster.cursorFade = &cursorFade;
+
+    // ---- kept objects that live in a scene ----
+    engine.CreateObject("TimeManager").AddComponent<binding::TimeManager>();
+    engine.CreateObject("BackgroundDownloader").AddComponent<content::BackgroundDownloader>();
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The lobby scene "MainLobby", assembled in code: "_Scripts" with the viewer
+// state machine, the panel master, the binding client and driver and the
+// repeating binding check; the catalogue; "UI" with the backdrop
+// "Canvas_Background", the look-down menu, the welcome, info, binding and
+// detail panels, the logo intro and the watermarks; the phone-viewer rig with
+// its eye and centre anchors and cameras and the two eye sky meshes on the
+// layers "LSky" and "RSky"; the carousel with its tile template; the points
+// of interest; the input layer; the face-texture receiver; and the kept
+// process-wide objects that are placed in a scene (network time, the
+// deletion-list hook).
+#include "engine/Engine.h"
+
+namespace app {
+
+// The object the face decoder answers by name; the app gives the decoder the same name.
+inline constexpr const char* kFaceTextureReceiver = "FprTexPtrReceiver";
+
+// The templates the lobby instantiates by name; registered once per engine.
+void RegisterLobbyTemplates(engine::Engine& engine);
+void BuildLobbyScene(engine::Engine& engine);
+
+}  // namespace app
