@@ -54,10 +54,7 @@ SegmentIOMaster::Settings& SegmentIOMaster::DefaultSettings() {
     return settings;
 }
 
-SegmentIOMaster::Services& SegmentIOMaster::services() {
-    static Services s;
-    return s;
-}
+SegmentIOMaster::Services& SegmentIOMaster::services() { return platform::Services::Current(); }
 
 SegmentIOMaster::Hooks& SegmentIOMaster::hooks() {
     static Hooks h;

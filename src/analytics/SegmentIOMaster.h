@@ -23,6 +23,7 @@
 #include "analytics/SegmentioClient.h"
 #include "analytics/SegmentioModel.h"
 #include "engine/Component.h"
+#include "platform/Services.h"
 
 namespace platform {
 class DeviceBridge;
@@ -48,10 +49,8 @@ public:
         std::int32_t screenHeight = 0;
         float screenDensity = 0;
     };
-    struct Services {
-        platform::Preferences* preferences = nullptr;
-        const platform::DeviceBridge* device = nullptr;
-    };
+    // The process's platform services (platform/Services.h).
+    using Services = platform::Services;
     struct Hooks {
         // The long code of the binding client's device record, when a binding
         // client with a record exists in the loaded scenes.

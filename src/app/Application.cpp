@@ -5,7 +5,6 @@
 
 #include "app/Scenes.h"
 #include "content/Configuration.h"
-#include "content/ContentServices.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/LinuxDeviceBridge.h"
@@ -86,13 +85,12 @@ bool Application::Start(std::string& error) {
     services.http = http_.get();
     services.device = device_.get();
     services.faceDecoder = faceDecoder_.get();
-    services.folders = &*folders_;
+    services.persistentDataPath = folders_->persistentDataPath();
+    services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
-    // The content runtime reaches the same services, and the content host.
-    if (!options_.contentHost.empty()) content::Configuration::SetContentHost(options_.contentHost);
-    content::ContentServices::Install({http_.get(), device_.get(), faceDecoder_.get(), folders_->persistentDataPath(),
-                                       folders_->appDataPath()});
     if (!StartDevices(error)) return false;
+
+    device::DeviceConfiguration::Install(&deviceConfiguration_);
 
     RegisterScenes(*engine_);
     return true;
@@ -149,8 +147,8 @@ Application::~Application() {
     presentation_.reset();
     engine_.reset();
     deviceServices_.reset();
-    content::ContentServices::Clear();
     services_.reset();
+    device::DeviceConfiguration::Install(nullptr);
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);
     if (consoleSink_) engine::Debug::RemoveSink(consoleSink_);

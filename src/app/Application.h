@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/DeviceConfigurationAdapter.h"
 #include "app/DesktopHeadsetRuntime.h"
 #include "app/MouseHeadTracker.h"
 #include "app/Presentation.h"
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::FaceDecoder> faceDecoder_;
     std::unique_ptr<platform::ScopedServices> services_;
+    DeviceConfigurationAdapter deviceConfiguration_;
     // The phone-viewer facilities; they outlive the engine's components.
     platform::Display display_;
     platform::KeyboardState keyboard_;

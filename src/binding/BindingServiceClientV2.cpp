@@ -82,8 +82,8 @@ void BindingServiceClientV2::Awake() {
     content::FPRCacheManager::instance();
     InstallTrackerHook();
     _state = VRBH_State::UNASSIGNED;
-    if (services.folders) {
-        dataPath_ = services.folders->persistentDataPath();
+    if (!services.persistentDataPath.empty()) {
+        dataPath_ = services.persistentDataPath;
         vault_ = std::make_unique<TokenVault>(TokenVault::KeyPathFor(*dataPath_));
         VRC_SAVE_PATH = *dataPath_ + VRC_SAVE_PATH;
         OpenWriters();

@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide services and flags of neighbouring parts that this layer uses
+// Process-wide services and flags of other subsystems that this layer uses
 // but does not own: the marker hide flags, the modal-panel flags, the
 // notification queue and the usage-event tracker. Their owners (or the app)
 // fill the hooks; an empty hook reads as false or does nothing.

@@ -1,5 +1,5 @@
 #pragma once
-// The scene components of neighbouring parts that this layer calls, as small
+// The scene components of other subsystems that this layer calls, as small
 // abstract components. The real classes (the look-down menu, the viewer state
 // machine, the catalogue, the panel masters, the carousel and its tiles, the
 // panels, the audio master, the evaluators of markers and markups) derive from

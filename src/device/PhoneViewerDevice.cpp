@@ -20,7 +20,7 @@ PhoneViewerDevice::PhoneViewerDevice(platform::StereoKit& kit) : StereoDevice(ki
 
 void PhoneViewerDevice::Install() {
     platform::StereoKit& kit = platform::StereoKit::Instance();
-    if (kit.hasDevice()) return;
+    if (kit.hasDevice() || kit.hasDeviceFactory()) return;
     kit.SetDeviceFactory([](platform::StereoKit& k) { return std::make_unique<PhoneViewerDevice>(k); });
 }
 

@@ -4,22 +4,29 @@
 // process-wide facilities (the preferences store, the HTTP client, the device
 // bridge, the face decoder, the data folders) reach them here. Pointers are
 // non-owning; the owner clears them before the services die (ScopedServices).
+#include <string>
+#include <utility>
+
 namespace platform {
 
 class Preferences;
 class HttpClient;
 class DeviceBridge;
 class FaceDecoder;
-class DataFolders;
 
 struct Services {
     Preferences* preferences = nullptr;
     HttpClient* http = nullptr;
     DeviceBridge* device = nullptr;
     FaceDecoder* faceDecoder = nullptr;
-    const DataFolders* folders = nullptr;
+    // The two data folders, no trailing slash; empty when not set up.
+    std::string persistentDataPath;
+    std::string appDataPath;
 
+    // The process-wide set; main thread only.
     static Services& Current();
+    static void Install(Services services) { Current() = std::move(services); }
+    static void Clear() { Current() = Services{}; }
 };
 
 // Installs a set of services for a scope and restores the previous set after.

@@ -47,6 +47,7 @@ public:
 
     // Which device class the kit makes; set before the first request.
     void SetDeviceFactory(DeviceFactory factory) { factory_ = std::move(factory); }
+    bool hasDeviceFactory() const { return static_cast<bool>(factory_); }
     // The device, made and initialised on the first request; nullptr without a factory.
     StereoDevice* Device();
     bool hasDevice() const { return device_ != nullptr; }

@@ -66,7 +66,9 @@ protected:
         device.osName = "Android";
         device.osRelease = "8.1.0";
         device.locale = "fr-CA";
-        SegmentIOMaster::services() = {prefs.get(), &device};
+        SegmentIOMaster::services() = {};
+        SegmentIOMaster::services().preferences = prefs.get();
+        SegmentIOMaster::services().device = &device;
         SegmentIOMaster::Settings settings;
         settings.apiKey = "write-key-from-settings";
         settings.appVersion = "2.1.0";

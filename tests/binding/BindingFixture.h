@@ -124,16 +124,9 @@ protected:
         s.preferences = prefs.get();
         s.http = http.get();
         s.device = &device;
-        s.folders = &*folders;
+        s.persistentDataPath = dataDir.string();
+        s.appDataPath = (tmp.path() / "appdata").string();
         services = std::make_unique<platform::ScopedServices>(s);
-        content::ContentServices cs;
-        cs.http = http.get();
-        cs.device = &device;
-        cs.persistentDataPath = dataDir.string();
-        cs.appDataPath = (tmp.path() / "appdata").string();
-        content::ContentServices::Install(std::move(cs));
-        analytics::SegmentIOMaster::services().preferences = prefs.get();
-        analytics::SegmentIOMaster::services().device = &device;
         analytics::Segmentio::Analytics::Dispose();
     }
 
@@ -145,8 +138,6 @@ protected:
         engine.reset();
         http.reset();
         services.reset();
-        content::ContentServices::Clear();
-        analytics::SegmentIOMaster::services() = {};
         prefs.reset();
     }
 

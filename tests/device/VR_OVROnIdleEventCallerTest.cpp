@@ -185,3 +185,29 @@ TEST_F(IdleTest, ActiveControllerSamplesItsAcceleration) {
     Steps(1);
     EXPECT_EQ(idle->idleCounter, 0);
 }
+
+TEST_F(IdleTest, HeadOnlyVariantHasNoGatesNoArmingAndNoGuards) {
+    AddImage("Panel", 0, 0, 8, 6);
+    auto& o = engine.CreateObject("HeadIdle");
+    o.SetActive(false);
+    auto& simple = o.AddComponent<device::VR_OnIdleEventCaller>();
+    simple.VR_CameraRig = *rig.wrapper;
+    simple.idleMax = 5;
+    int idles = 0, actives = 0;
+    simple.onIdleEvent.AddPersistentListener([&] { ++idles; });
+    simple.onActiveEvent.AddPersistentListener([&] { ++actives; });
+    o.SetActive(true);
+    catalogue->loaded = false;
+    Look(0, 0);  // on the panel, nothing loaded: this variant counts anyway
+    Steps(1);    // the first sample moves the reference off (0, 0, 0)
+    Steps(5);
+    EXPECT_EQ(idles, 1);
+    EXPECT_FALSE(simple.stateIsActive);
+    Look(0.01f, 0);  // under 0.1 degrees: still quiet
+    Steps(5);
+    EXPECT_EQ(idles, 2);
+    Look(1.0f, 0);
+    Steps(1);
+    EXPECT_EQ(actives, 1);
+    EXPECT_TRUE(simple.stateIsActive);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The stream resolver over yt-dlp, started with an argument vector (no
+// shell) on a named worker thread, one resolution at a time. Its JSON
+// manifest is read from its standard output (bounded). When the program is
+// not installed every resolution answers "not available". Destroying the
+// resolver kills a running yt-dlp and joins the worker.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "platform/StreamResolver.h"
+#include "platform/WorkerThread.h"
+
+namespace platform {
+
+class StreamResolverYtDlp final : public StreamResolver {
+public:
+    struct Options {
+        // A name looked up on PATH, or a path.
+        std::string program = "yt-dlp";
+        std::size_t maxOutputBytes = 32u << 20;
+    };
+
+    StreamResolverYtDlp();
+    explicit StreamResolverYtDlp(Options options);
+    ~StreamResolverYtDlp() override;
+    StreamResolverYtDlp(const StreamResolverYtDlp&) = delete;
+    StreamResolverYtDlp& operator=(const StreamResolverYtDlp&) = delete;
+
+    // The program is installed (found on PATH, or an executable path).
+    bool IsAvailable() const;
+    StreamResolveOperationPtr Resolve(const std::string& watchUrl) override;
+    // For tests and tools: waits until every resolution asked for so far has
+    // finished (their operations turn done at the next PollFrame). False on time-out.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+
+    // The argument vector for one watch address.
+    std::vector<std::string> Arguments(const std::string& watchUrl) const;
+    // Reads yt-dlp's single-video JSON: its "formats", or the object itself when it has none.
+    static std::optional<StreamManifest> ParseManifest(std::string_view json, std::string& error);
+    // Where `program` is found: itself when it holds a "/", else the first executable on PATH.
+    static std::optional<std::string> FindProgram(const std::string& program);
+
+private:
+    struct Job {
+        StreamResolveOperationPtr operation;
+        std::string address;
+    };
+    void Work(std::stop_token stop);
+    // Runs the program; its standard output, or empty with `error` set.
+    std::optional<std::string> Run(const std::string& address, std::string& error);
+
+    Options options_;
+    std::mutex jobsMutex_;
+    std::condition_variable_any jobsReady_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
+    std::condition_variable_any idle_;
+    std::mutex childMutex_;
+    pid_t child_ = -1;
+    bool stopping_ = false;
+    WorkerThread worker_;  // last
+};
+
+}  // namespace platform
