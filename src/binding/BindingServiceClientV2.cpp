@@ -8,6 +8,7 @@
 
 #include "binding/DeviceJson.h"
 #include "binding/DeviceRecordImage.h"
+#include "binding/LaunchVersion.h"
 #include "analytics/SegmentIOMaster.h"
 #include "analytics/SegmentioModel.h"
 #include "binding/SeamLocator.h"
@@ -75,6 +76,8 @@ void BindingServiceClientV2::Awake() {
     _deviceIdentifier = std::make_shared<BindingDeviceIdentifier>();
     const platform::Services& services = platform::Services::Current();
     preferences_ = services.preferences;
+    // Taken before anything of the scene starts (and writes it): see LaunchVersion.
+    if (preferences_) LaunchVersion::Previous(*preferences_);
     if (preferences_) {
         preferences_->GetInt(BindingDeviceIdentifier::kFirstLaunchKey, 1);
         preferences_->SetInt(BindingDeviceIdentifier::kFirstLaunchKey, 0);
