@@ -170,8 +170,7 @@ void RenderLoadsKeepMaterialsAndTextures(benchmark::State& state) {
     Folder folder(1, 4);
     Viewer v;
     platform::ScriptedFaceDecoder decoder(v.engine.inbox(), "FprTexPtrReceiver");
-    content::ScopedContentServices services(
-        {.faceDecoder = &decoder, .persistentDataPath = folder.str(), .appDataPath = folder.str()});
+    content::ScopedContentServices services(platform::Services{.faceDecoder = &decoder, .persistentDataPath = folder.str(), .appDataPath = folder.str()});
     content::TexUtils::Init();
     v.Build(Experience(2));
     auto loadOnce = [&] {
@@ -200,8 +199,7 @@ void RequestToLoaded(benchmark::State& state) {
     Folder folder(2, kFaceSide);
     Viewer v;
     platform::FaceDecoderPool decoder(v.engine.inbox(), "FprTexPtrReceiver");
-    content::ScopedContentServices services(
-        {.faceDecoder = &decoder, .persistentDataPath = folder.str(), .appDataPath = folder.str()});
+    content::ScopedContentServices services(platform::Services{.faceDecoder = &decoder, .persistentDataPath = folder.str(), .appDataPath = folder.str()});
     content::TexUtils::Init();
     v.Build(Experience(2));
     for (auto _ : state) {

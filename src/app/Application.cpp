@@ -5,20 +5,21 @@
 
 #include "app/Scenes.h"
 #include "content/Configuration.h"
-#include "content/ContentServices.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSdlOutput.h"
 #include "platform/FaceDecoderPool.h"
+#include "platform/ImageEncoder.h"
 #include "platform/StreamResolverYtDlp.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
+#include "platform/ScriptedHeadTracker.h"
 
 namespace app {
 
 namespace {
 
-constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+constexpr double kFrameSeconds = 1.0 / 60.0;
 // The object that receives the face decoder's answers.
 constexpr const char* kFaceReceiverObject = "FprTexPtrReceiver";
 
@@ -28,10 +29,15 @@ extern "C" void OnTerminateSignal(int) { g_terminate = 1; }
 
 }  // namespace
 
-Application::Application(const AppOptions& options) : options_(options) {}
+Application::Application(const AppOptions& options, const FrameSizes& sizes) : options_(options), sizes_(sizes) {}
 
 std::unique_ptr<Application> Application::Create(const AppOptions& options, std::string& error) {
-    std::unique_ptr<Application> app(new Application(options));
+    return Create(options, FrameSizes{}, error);
+}
+
+std::unique_ptr<Application> Application::Create(const AppOptions& options, const FrameSizes& sizes,
+                                                 std::string& error) {
+    std::unique_ptr<Application> app(new Application(options, sizes));
     if (!app->Start(error)) return nullptr;
     return app;
 }
@@ -99,10 +105,54 @@ bool Application::Start(std::string& error) {
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
-    // The content runtime reaches the same services; the content host comes from the command line.
-    if (!options_.contentHost.empty()) content::Configuration::SetContentHost(options_.contentHost);
+    if (!StartDevices(error)) return false;
+
+    device::DeviceConfiguration::Install(&deviceConfiguration_);
 
     RegisterScenes(*engine_);
+    return true;
+}
+
+bool Application::StartDevices(std::string& error) {
+    display_.width = kPhoneWidth;
+    display_.height = kPhoneHeight;
+    display_.dpi = kPhoneDpi;
+    if (!options_.headScript.empty()) {
+        auto scripted = std::make_unique<platform::ScriptedHeadTracker>();
+        if (auto why = scripted->LoadScriptFile(options_.headScript)) {
+            error = "cannot use the head script: " + *why;
+            return false;
+        }
+        tracker_ = std::move(scripted);
+    }
+
+    PresentationOptions presentation;
+    presentation.headless = options_.headless || !Presentation::HasDisplay();
+    presentation.frameSize = sizes_.frame;
+    presentation.eyeSize = sizes_.eye;
+    presentation.fontsDir = folders_->appDataPath() + "/fonts";
+    presentation_ = Presentation::Create(*engine_, presentation, error);
+    if (!presentation_) return false;
+
+    if (!tracker_) {
+        if (presentation_->windowed()) {
+            auto mouse = std::make_unique<MouseHeadTracker>();
+            mouse_ = mouse.get();
+            tracker_ = std::move(mouse);
+        } else {
+            // Headless without a script: looking straight ahead.
+            tracker_ = std::make_unique<platform::ScriptedHeadTracker>();
+        }
+    }
+    xr_ = std::make_unique<platform::TrackedXrDevice>(*tracker_);
+    if (presentation_->windowed()) input_.emplace(keyboard_, headset_, mouse_);
+
+    platform::DeviceServices devices;
+    devices.display = &display_;
+    devices.keyboard = &keyboard_;
+    devices.headset = &headset_;
+    devices.xr = xr_.get();
+    deviceServices_ = std::make_unique<platform::ScopedDeviceServices>(devices);
     return true;
 }
 
@@ -113,9 +163,12 @@ Application::~Application() {
     if (engine_ && audioClips_) engine_->RemoveFrameService(*audioClips_);
     if (engine_ && streamResolver_) engine_->RemoveFrameService(*streamResolver_);
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
+    // The scene renderer leaves the engine's Render phase before the engine goes.
+    presentation_.reset();
     engine_.reset();
-    content::ContentServices::Clear();
+    deviceServices_.reset();
     services_.reset();
+    device::DeviceConfiguration::Install(nullptr);
     streamResolver_.reset();
     audioClips_.reset();
     http_.reset();
@@ -131,29 +184,63 @@ bool Application::ShouldStop() const {
     return false;
 }
 
+void Application::HandleWindowEvents() {
+    std::optional<render::WindowEvents> events = presentation_->PollEvents();
+    if (!events || !input_) return;
+    const WindowInput::Result result = input_->Apply(*events);
+    if (result.captureMouse) presentation_->SetMouseCaptured(*result.captureMouse);
+    if (result.quit) RequestQuit();
+}
+
 void Application::PaceFrame(double frameStart) {
-    if (manualClock_) {
-        manualClock_->Advance(*options_.fixedDt);
-        return;
-    }
-    // Real time: hold the loop at 60 Hz so a headless run does not spin a core.
-    double remaining = frameStart + kHeadlessFrameSeconds - clock_->RealSeconds();
+    // A fixed-step run goes as fast as it can, unless a window shows it;
+    // otherwise hold 60 Hz so the loop does not spin a core.
+    if (manualClock_ && !presentation_->windowed()) return;
+    const double remaining = frameStart + kFrameSeconds - pacer_.RealSeconds();
     if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+}
+
+int Application::WriteScreenshot() {
+    if (options_.screenshot.empty()) return 0;
+    if (lastFrame_.empty()) {
+        engine::Debug::LogError("zirko-viewer: no frame was drawn, so there is no screenshot for " +
+                                options_.screenshot);
+        return 1;
+    }
+    std::string error;
+    if (!platform::ImageEncoder::WritePng(options_.screenshot, lastFrameSize_.width, lastFrameSize_.height,
+                                          lastFrame_, error)) {
+        engine::Debug::LogError("zirko-viewer: cannot write the screenshot " + options_.screenshot + ": " + error);
+        return 1;
+    }
+    engine::Debug::Log("zirko-viewer: screenshot written to " + options_.screenshot);
+    return 0;
 }
 
 int Application::Run() {
     std::signal(SIGINT, OnTerminateSignal);
     std::signal(SIGTERM, OnTerminateSignal);
     engine_->LoadScene(0);
-    while (!ShouldStop()) {
-        double frameStart = clock_->RealSeconds();
-        PaceFrame(frameStart);
+    const bool wantShot = !options_.screenshot.empty();
+    for (;;) {
+        HandleWindowEvents();
+        if (ShouldStop()) break;
+        const double frameStart = pacer_.RealSeconds();
+        if (manualClock_) manualClock_->Advance(*options_.fixedDt);
         engine_->Step();
+        // Read back before the swap, which leaves the back buffer undefined. A
+        // window can be closed at any frame, so each of its frames is kept.
+        if (wantShot && (presentation_->windowed() || ShouldStop())) {
+            lastFrame_ = presentation_->ReadFrame();
+            lastFrameSize_ = presentation_->frameSize();
+        }
+        presentation_->Present();
+        PaceFrame(frameStart);
     }
     engine_->ApplicationQuit();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    return WriteScreenshot();
 }
 
 }  // namespace app

@@ -1,23 +1,38 @@
 #pragma once
 // One run of zirko-viewer: the platform services, the engine with its two
-// scenes, and the main loop. Create() does everything that can fail at start
-// and reports it as one line; Run() loops until --frames/--seconds end it,
-// the window closes or a termination signal arrives, then quits cleanly.
+// scenes, the presentation (a window, or headless where there is no display
+// or with --headless) with the head pose, keys and trigger it feeds, and the
+// main loop. Create() does everything that can fail at start and reports it
+// as one line; Run() loops until --frames/--seconds end it, the window closes
+// or a termination signal arrives, then quits cleanly and writes the last
+// frame to --screenshot.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
+#include "app/DeviceConfigurationAdapter.h"
+#include "app/DesktopHeadsetRuntime.h"
+#include "app/MouseHeadTracker.h"
+#include "app/Presentation.h"
 #include "app/Settings.h"
+#include "app/WindowInput.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "platform/DataFolders.h"
 #include "platform/DeviceBridge.h"
+#include "platform/DeviceServices.h"
+#include "platform/Display.h"
 #include "platform/FaceDecoder.h"
+#include "platform/HeadTracker.h"
 #include "platform/HttpClient.h"
+#include "platform/KeyboardState.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "platform/XrDevice.h"
 
 namespace platform {
 class AudioMixer;
@@ -27,7 +42,20 @@ namespace app {
 
 class Application {
 public:
+    // The sizes a run draws at: the headless frame (and the window's first
+    // size) and each eye's view.
+    struct FrameSizes {
+        render::FrameSize frame{1280, 720};
+        render::FrameSize eye{1024, 1024};
+    };
+    // The phone the viewer holds: its screen in pixels and density.
+    static constexpr int kPhoneWidth = 2560;
+    static constexpr int kPhoneHeight = 1440;
+    static constexpr float kPhoneDpi = 400.0f;
+
     static std::unique_ptr<Application> Create(const AppOptions& options, std::string& error);
+    static std::unique_ptr<Application> Create(const AppOptions& options, const FrameSizes& sizes,
+                                               std::string& error);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -41,14 +69,20 @@ public:
     const platform::DataFolders& folders() const { return *folders_; }
     platform::Preferences& preferences() { return *preferences_; }
     const Settings& settings() const { return *settings_; }
+    Presentation& presentation() { return *presentation_; }
+    platform::KeyboardState& keyboard() { return keyboard_; }
 
 private:
-    explicit Application(const AppOptions& options);
+    Application(const AppOptions& options, const FrameSizes& sizes);
     bool Start(std::string& error);
+    bool StartDevices(std::string& error);
     bool ShouldStop() const;
+    void HandleWindowEvents();
     void PaceFrame(double frameStart);
+    int WriteScreenshot();
 
     AppOptions options_;
+    FrameSizes sizes_;
     std::optional<Settings> settings_;
     std::shared_ptr<engine::LogSink> consoleSink_;
     std::shared_ptr<engine::LogSink> fileSink_;
@@ -65,6 +99,21 @@ private:
     std::unique_ptr<platform::StreamResolver> streamResolver_;
     std::unique_ptr<platform::AudioMixer> mixer_;
     std::unique_ptr<platform::ScopedServices> services_;
+    DeviceConfigurationAdapter deviceConfiguration_;
+    // The phone-viewer facilities; they outlive the engine's components.
+    platform::Display display_;
+    platform::KeyboardState keyboard_;
+    DesktopHeadsetRuntime headset_;
+    std::unique_ptr<platform::HeadTracker> tracker_;
+    MouseHeadTracker* mouse_ = nullptr;
+    std::unique_ptr<platform::XrDevice> xr_;
+    std::unique_ptr<platform::ScopedDeviceServices> deviceServices_;
+    std::unique_ptr<Presentation> presentation_;
+    std::optional<WindowInput> input_;
+    // Real time for pacing a window, whatever clock the engine runs on.
+    engine::SystemClock pacer_;
+    std::vector<std::uint8_t> lastFrame_;
+    render::FrameSize lastFrameSize_;
     bool quitRequested_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "binding/VR_Gui_BindingPanel.h"
 #include "content/BackgroundDownloader.h"
 #include "content/FprTexPtrReceiver.h"
+#include "device/NeighbourHooks.h"
 #include "device/PhoneViewerRig.h"
 #include "device/VRGazeInputModule.h"
 #include "device/VRTouchControls.h"
@@ -34,6 +35,8 @@
 #include "engine/Transform.h"
 #include "poi/MarkupEvaluator.h"
 #include "poi/VR_HotspotManager.h"
+#include "standalone/StandaloneViewUtils.h"
+#include "analytics/SegmentIOMaster.h"
 #include "ui/CircularSpinner.h"
 #include "ui/VRE_Button.h"
 #include "ui/VR_GuiMaster.h"
@@ -43,6 +46,7 @@
 #include "ui/VR_Gui_InfoPanel.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
 #include "ui/VR_Gui_TutorialPanels.h"
+#include "ui/VR_Gui_Toaster.h"
 #include "ui/VR_Gui_VRESlideshow.h"
 #include "ui/VR_Gui_WelcomePanel.h"
 #include "platform/AudioSource.h"
@@ -164,6 +168,21 @@ void TileTemplate(SceneObject& root) {
     tile.spinner = &spinner.AddComponent<ui::CircularSpinner>();
 }
 
+// The process-wide flags and services of the panels that the input layer reads.
+void FillNeighbourHooks() {
+    device::NeighbourHooks& hooks = device::NeighbourHooks::Current();
+    hooks.isTutorialOpen = [] { return standalone::StandaloneViewUtils::isTutorialOpen; };
+    hooks.isUpdatePanelOpen = [] { return standalone::StandaloneViewUtils::isUpdatePanelOpen; };
+    hooks.toast = [](const std::string& message, const std::string& iconName) {
+        ui::VR_Gui_Toaster::instance().Toast(message, iconName);
+    };
+    hooks.track = [](const device::UsageEvent& event) {
+        analytics::Segmentio::Model::Properties properties;
+        properties.Put("category", event.category).Put("label", event.label).Put("value", event.value);
+        analytics::SegmentIOMaster::getInstance().track(event.name, properties, event.incContext);
+    };
+}
+
 }  // namespace
 
 void RegisterLobbyTemplates(Engine& engine) {
@@ -174,6 +193,7 @@ void RegisterLobbyTemplates(Engine& engine) {
 
 void BuildLobbyScene(Engine& engine) {
     RegisterLobbyTemplates(engine);
+    FillNeighbourHooks();
     // The receiver's answer method registers itself in its own object file;
     // naming it here makes sure that file is part of the program.
     [[maybe_unused]] volatile auto receiverMethod = &content::FprTexPtrReceiver::OnTexPtrReceived;

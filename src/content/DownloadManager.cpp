@@ -87,7 +87,18 @@ void DownloadManager::OnDestroy() { StopRun(); }
 
 void DownloadManager::RaiseFailure(const Request& req, const std::string& what) {
     // The address is cut before its query: signed addresses carry their signature there.
-    OnError.Raise("DownloadManager: Error: " + req.filename + " | " + what + CacheFileNames::AddressForLog(req.url));
+    RaiseError("DownloadManager: Error: " + req.filename + " | " + what + CacheFileNames::AddressForLog(req.url),
+               "DownloadManager:Download: ");
+}
+
+void DownloadManager::RaiseError(const std::string& text, const char* where) {
+    // A subscriber that throws must not end the run or the watchdog's stop:
+    // the queue would sit with isDownloading set and never finish.
+    try {
+        OnError.Raise(text);
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(where + std::string(e.what()));
+    }
 }
 
 engine::Routine DownloadManager::Download() {
@@ -165,7 +176,7 @@ void DownloadManager::FixedUpdate() {
         const float progress = _www ? _www->progress() : 0.0f;
         const double time = Now();
         if (time - timeout.beforTime > static_cast<double>(TIME_OUT)) {
-            OnError.Raise("Timeout " + FloatToText(progress));
+            RaiseError("Timeout " + FloatToText(progress), "DownloadManager:FixedUpdate: ");
             Abort();
             OnFinish.Raise();
         } else if (progress != timeout.beforProgress) {
@@ -173,7 +184,7 @@ void DownloadManager::FixedUpdate() {
             timeout.beforTime = time;
         }
     } catch (const std::exception& e) {
-        OnError.Raise(e.what());
+        RaiseError(e.what(), "DownloadManager:FixedUpdate: ");
         Abort();
         OnFinish.Raise();
     }

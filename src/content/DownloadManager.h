@@ -93,6 +93,8 @@ private:
     engine::Routine Download();
     double Now() const;
     void RaiseFailure(const Request& req, const std::string& what);
+    // OnError with a throwing subscriber warned about (prefixed `where`), not passed on.
+    void RaiseError(const std::string& text, const char* where);
     void StopRun();
 
     std::deque<Request> requests;

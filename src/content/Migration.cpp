@@ -1,10 +1,21 @@
 #include "content/Migration.h"
 
+#include "content/Configuration.h"
 #include "engine/Debug.h"
+#include "platform/Services.h"
 
 namespace content {
 
-void Migration::Start(platform::Preferences& preferences, const std::string& appVersion) {
+void Migration::Start() {
+    platform::Preferences* preferences = platform::Services::Current().preferences;
+    if (!preferences) {
+        engine::Debug::LogWarning("Migration:Start: no preferences store");
+        return;
+    }
+    Run(*preferences, Configuration::AppVersion());
+}
+
+void Migration::Run(platform::Preferences& preferences, const std::string& appVersion) {
     curVersion = preferences.GetString(kVersionKey, "");
     if (curVersion.empty() || curVersion != appVersion) {
         curVersion = appVersion;

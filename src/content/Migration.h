@@ -4,22 +4,27 @@
 // the first frame of the scene that carries it.
 #include <string>
 
+#include "engine/Component.h"
 #include "platform/Preferences.h"
 
 namespace content {
 
-class Migration {
+class Migration : public engine::Component {
 public:
     static constexpr const char* kVersionKey = "curVersion";
 
     // The preference is written only when it is missing or names another version.
-    void Start(platform::Preferences& preferences, const std::string& appVersion);
+    void Run(platform::Preferences& preferences, const std::string& appVersion);
     void Migrate() {}
 
     bool IsDone() const { return isDone; }
 
     std::string curVersion;
     bool isDone = false;
+
+protected:
+    // Before the first frame: the bookkeeping against the process's preferences store.
+    void Start() override;
 };
 
 }  // namespace content

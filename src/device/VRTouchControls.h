@@ -1,6 +1,6 @@
 #pragma once
-// The arrow keys step to the previous or next render, past the hide flags and
-// the lobby test of the navigation actions; and the time since the first
+// The arrow keys step to the previous or next render, under the same hide
+// flags and lobby test as the navigation actions; and the time since the first
 // frame, which the idle detector reads (it is never reset).
 #include "device/SceneEvents.h"
 #include "engine/Component.h"

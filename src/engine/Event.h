@@ -43,8 +43,10 @@ public:
         return n;
     }
 
+    // A handler that throws ends this raise; the exception goes to the caller
+    // and the event stays usable.
     void Raise(Args... args) {
-        ++raising_;
+        RaiseScope scope(*this);
         // Entries added during the raise sit past `end` and wait for the next one.
         const std::size_t end = entries_.size();
         for (std::size_t i = 0; i < end; ++i) {
@@ -58,10 +60,19 @@ public:
             std::shared_ptr<const Handler> h = entries_[i].handler;
             (*h)(args...);
         }
-        if (--raising_ == 0) Compact();
     }
 
 private:
+    struct RaiseScope {
+        explicit RaiseScope(Event& e) : event(e) { ++event.raising_; }
+        ~RaiseScope() {
+            if (--event.raising_ == 0) event.Compact();
+        }
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+        Event& event;
+    };
+
     struct Entry {
         EventToken token;
         std::shared_ptr<const Handler> handler;

@@ -8,11 +8,11 @@
 
 namespace platform {
 
-enum class Key : std::uint8_t { LeftArrow = 0, RightArrow = 1, Keypad5 = 2 };
+enum class Key : std::uint8_t { LeftArrow = 0, RightArrow = 1, Keypad5 = 2, V = 3 };
 
 class KeyboardState {
 public:
-    static constexpr std::size_t kKeyCount = 3;
+    static constexpr std::size_t kKeyCount = 4;
 
     void Press(Key key);
     void Release(Key key);

@@ -16,6 +16,9 @@ namespace {
 
 glm::vec4 ToVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
+// The sky rotation at which the faces show as made: front ahead, right to the right.
+constexpr float kSkyRotationAsMade = 180.0f;
+
 // NaN (a group alpha computed from equal thresholds) counts as invisible.
 float SafeAlpha(float a) { return std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f); }
 
@@ -178,8 +181,11 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjecti
             // Tint 0.5 grey leaves the picture as it is.
             const engine::Color tint = material.GetColor("_Tint").value_or(engine::Color{0.5f, 0.5f, 0.5f, 0.5f});
             color = glm::vec4(tint.r * 2.0f, tint.g * 2.0f, tint.b * 2.0f, 1.0f);
-            // Positive degrees turn +z towards +x, as a positive yaw does.
-            const float degrees = material.GetFloat("_Rotation").value_or(0.0f);
+            // The faces are made to be seen with "_Rotation" 180, which the
+            // presentation adds to every offset. A larger value turns the sky
+            // against the yaw, so the direction of a render's starting yaw comes
+            // ahead when that yaw is added; no rotation set is the picture as made.
+            const float degrees = kSkyRotationAsMade - material.GetFloat("_Rotation").value_or(kSkyRotationAsMade);
             model = model * glm::mat4_cast(engine::Quat::AngleAxis(degrees, engine::Vec3::Up));
             writesDepth = false;
             break;

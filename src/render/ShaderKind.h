@@ -6,7 +6,8 @@ namespace render {
 
 enum class ShaderKind {
     // "_MainTex" times "_Tint" (x2, so the default grey 0.5 leaves it unchanged),
-    // turned by "_Rotation" degrees about y; drawn first, from inside.
+    // turned about y by 180 - "_Rotation" degrees (180, or none set, shows the
+    // faces as made); drawn first, from inside.
     Sky,
     // "_MainTex", opaque.
     UnlitTexture,

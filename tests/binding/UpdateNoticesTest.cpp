@@ -103,9 +103,9 @@ protected:
         BuildScene(opt, force);
         auto& p = AddUpdatePanel();
         content::Migration migration;
-        if (migrationFirst) migration.Start(*prefs, content::Configuration::AppVersion());
+        if (migrationFirst) migration.Run(*prefs, content::Configuration::AppVersion());
         Frame();
-        if (!migrationFirst) migration.Start(*prefs, content::Configuration::AppVersion());
+        if (!migrationFirst) migration.Run(*prefs, content::Configuration::AppVersion());
         Frame();
         return p;
     }

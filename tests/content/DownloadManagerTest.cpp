@@ -235,6 +235,36 @@ TEST_F(DownloadManagerTest, AThrowingCallbackCostsOnlyItself) {
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "DownloadManager:Download: tile gone"));
 }
 
+// An error subscriber that throws must neither end a run (the queue would sit
+// until the watchdog) nor keep the watchdog from stopping a stalled one.
+TEST_F(DownloadManagerTest, AThrowingErrorSubscriberNeitherEndsARunNorBlocksTheWatchdog) {
+    server.Route("GET", "/ok", Body("fine"));
+    server.Route("GET", "/stuck", Stalling(0));
+    dm->OnError.Subscribe([](const std::string&) { throw std::runtime_error("panel gone"); });
+    engine::ScopedLogCapture log;
+
+    dm->Push(Req("/missing", "m.thumb"));
+    dm->Push(Req("/ok", "ok.thumb"));
+    dm->Excute();
+    ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1], "stored ok.thumb");
+    EXPECT_EQ(events[2], "finish");
+    EXPECT_FALSE(dm->isDownloading);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "DownloadManager:Download: panel gone"));
+
+    events.clear();
+    dm->Push(Req("/stuck", "stuck.vab"));
+    dm->Excute();
+    ASSERT_TRUE(RunUntil([&] { return server.requestCount("/stuck") == 1; }));
+    Frames(3);
+    Frame(1001.0);
+    EXPECT_EQ(events, (std::vector<std::string>{"error: Timeout 0", "finish"}));
+    EXPECT_FALSE(dm->isDownloading);
+    EXPECT_FALSE(Exists("stuck.vab.temp"));
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "DownloadManager:FixedUpdate: panel gone"));
+}
+
 TEST_F(DownloadManagerTest, AnOnFinishHandlerMayStartTheNextRun) {
     contenttest::WriteText(DataFile("e1.thumb"), "1");
     contenttest::WriteText(DataFile("e2.thumb"), "2");

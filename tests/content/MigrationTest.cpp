@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "content/Configuration.h"
+#include "engine/Clock.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "platform/Services.h"
 #include "platform/PreferencesStore.h"
 #include "support/TempDir.h"
 
@@ -52,7 +56,7 @@ TEST(MigrationTest, KeepsTheVersionOfTheLastStart) {
         if (row.stored) prefs.texts["curVersion"] = *row.stored;
         Migration migration;
         EXPECT_FALSE(migration.IsDone());
-        migration.Start(prefs, "2.1.0");
+        migration.Run(prefs, "2.1.0");
         EXPECT_EQ(prefs.writes, row.writes) << row.stored.value_or("(none)");
         EXPECT_EQ(prefs.texts["curVersion"], "2.1.0");
         EXPECT_EQ(migration.curVersion, "2.1.0");
@@ -67,9 +71,24 @@ TEST(MigrationTest, TheNextLaunchSeesTheVersion) {
     {
         auto prefs = platform::PreferencesStore::Open(dir.file("prefs.db"), error);
         ASSERT_NE(prefs, nullptr) << error;
-        Migration().Start(*prefs, "3.0.0");
+        Migration().Run(*prefs, "3.0.0");
     }
     auto reopened = platform::PreferencesStore::Open(dir.file("prefs.db"), error);
     ASSERT_NE(reopened, nullptr) << error;
     EXPECT_EQ(reopened->GetString("curVersion"), "3.0.0");
+}
+
+TEST(MigrationTest, RunsBeforeTheFirstFrameOfItsScene) {
+    CountingPreferences prefs;
+    platform::Services services;
+    services.preferences = &prefs;
+    platform::ScopedServices scoped(services);
+    engine::ManualClock clock;
+    engine::Engine engine(clock);
+    auto& migration = engine.CreateObject("_Scripts").AddComponent<Migration>();
+    EXPECT_FALSE(migration.IsDone());
+    clock.Advance(0.02);
+    engine.Step();
+    EXPECT_TRUE(migration.IsDone());
+    EXPECT_EQ(prefs.texts["curVersion"], Configuration::AppVersion());
 }

@@ -161,18 +161,30 @@ TEST_F(NavTest, NextAndPreviousInTheViewerGoToItsGuiMaster) {
     EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(NavTest, ArrowKeysBypassTheHideFlagsAndTheLobbyTest) {
+TEST_F(NavTest, ArrowKeysObeyTheHideFlagsAndTheLobbyTest) {
     BuildLobby();
     auto& controls = engine.CreateObject("TouchControls").AddComponent<device::VRTouchControls>();
-    hidden = true;
-    catalogue->lobby = true;
-    keys.Press(platform::Key::LeftArrow);
-    keys.Press(platform::Key::RightArrow);
-    Frame(0.5);
-    EXPECT_EQ(Take(), (Calls{"LoadPrevCubemap fade", "LoadNextCubemap fade"}));
-    Frame(0.5);
-    EXPECT_TRUE(Take().empty());  // held keys go down once
-    EXPECT_FLOAT_EQ(controls.timeElapsedSinceInteraction, 1.0f);
+    struct Case {
+        bool hidden, lobby;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {false, false, {"LoadPrevCubemap fade", "LoadNextCubemap fade"}},
+        {true, false, {}},
+        {false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << " lobby " << c.lobby);
+        hidden = c.hidden;
+        catalogue->lobby = c.lobby;
+        keys.Press(platform::Key::LeftArrow);
+        keys.Press(platform::Key::RightArrow);
+        Frame(0.5);
+        EXPECT_EQ(Take(), c.expected);
+        Frame(0.5);
+        EXPECT_TRUE(Take().empty());  // held keys go down once
+    }
+    EXPECT_FLOAT_EQ(controls.timeElapsedSinceInteraction, 3.0f);
 }
 
 TEST_F(NavTest, CarouselTurnsOneTileUnlessAtTheEdge) {

@@ -99,6 +99,37 @@ TEST_F(InputSwapperTest, ToggleWithoutARemoteLeavesGazeAlone) {
     EXPECT_TRUE(gazeReticle->activeSelf());
 }
 
+TEST_F(InputSwapperTest, ToggleFromTheControllerWithoutARemoteSwitchesToGaze) {
+    // Gaze needs no remote: the switch, the toast and the notification rule apply.
+    struct Case {
+        const char* product;
+        bool notification;
+    };
+    const Case cases[] = {{"Oculus Go", true}, {"Phone Viewer", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        toasts.clear();
+        headset.product = c.product;
+        Build();
+        Frame();
+        config.SetControlType(VRControlType::CONTROLLER);
+        gazeReticle->SetActive(false);
+        reticles[0]->SetActive(true);
+        meshes[0]->SetActive(true);
+        intercept->target = *targets[0];
+        swapper->ToggleInput();
+        EXPECT_EQ(config.controlType(), VRControlType::GAZE);
+        EXPECT_EQ(swapper->ovrControllerConfig, Config::NONE);
+        EXPECT_TRUE(gazeReticle->activeSelf());
+        EXPECT_FALSE(reticles[0]->activeSelf() || meshes[0]->activeSelf());
+        EXPECT_EQ(intercept->target.get(), gazeTarget);
+        EXPECT_EQ(shown(), c.notification);
+        EXPECT_EQ(hidden(), !c.notification);
+        EXPECT_EQ(toasts, (std::vector<std::string>{"Gaze Control Active/controller_sleep"}));
+        engine.DestroyImmediate(swapper->gameObject());
+    }
+}
+
 TEST_F(InputSwapperTest, ToggleToTheControllerAndBackToGaze) {
     struct Case {
         const char* product;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using engine::Event;
@@ -38,4 +39,17 @@ TEST(EventTest, HandlersOfExpiredOwnersAreSkipped) {
     ev.Raise();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ev.Count(), 0u);
+}
+
+TEST(EventTest, AThrowingHandlerLeavesTheEventUsable) {
+    Event<> ev;
+    int later = 0;
+    EventToken thrower = ev.Subscribe([] { throw std::runtime_error("handler failed"); });
+    ev.Subscribe([&] { ++later; });
+    EXPECT_THROW(ev.Raise(), std::runtime_error);
+    // The raise is over: unsubscribing compacts at once and the next raise runs the rest.
+    ev.Unsubscribe(thrower);
+    EXPECT_EQ(ev.Count(), 1u);
+    ev.Raise();
+    EXPECT_EQ(later, 1);
 }

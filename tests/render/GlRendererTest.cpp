@@ -85,25 +85,27 @@ TEST_F(GlRendererTest, FacePictureIsUprightAndNotMirrored) {
 TEST_F(GlRendererTest, SkyMaterialRotationAndTint) {
     struct Case {
         const char* what;
-        float rotation;
+        std::optional<float> rotation;
         std::optional<engine::Color> tint;
         Rgba center;
     };
     const Case cases[] = {
-        {"no properties", 0.0f, std::nullopt, Colors::kRed},
+        {"no properties", std::nullopt, std::nullopt, Colors::kRed},
+        {"rotation 180 shows the faces as made", 180.0f, std::nullopt, Colors::kRed},
+        {"rotation 270 brings the right face ahead", 270.0f, std::nullopt, Colors::kGreen},
+        {"rotation 0 brings the back face ahead", 0.0f, std::nullopt, Colors::kBlue},
         {"rotation 90 brings the left face ahead", 90.0f, std::nullopt, Colors::kYellow},
-        {"rotation 180 brings the back face ahead", 180.0f, std::nullopt, Colors::kBlue},
-        {"rotation -90 brings the right face ahead", -90.0f, std::nullopt, Colors::kGreen},
-        {"grey 0.5 tint leaves the colour", 0.0f, engine::Color{0.5f, 0.5f, 0.5f, 0.5f}, Colors::kRed},
-        {"tint 0.25 halves it", 0.0f, engine::Color{0.25f, 0.25f, 0.25f, 0.5f}, {128, 0, 0, 255}},
-        {"black tint blackens", 0.0f, engine::Color{0, 0, 0, 0.5f}, Colors::kBlack},
+        {"rotation -90 is 270", -90.0f, std::nullopt, Colors::kGreen},
+        {"grey 0.5 tint leaves the colour", std::nullopt, engine::Color{0.5f, 0.5f, 0.5f, 0.5f}, Colors::kRed},
+        {"tint 0.25 halves it", std::nullopt, engine::Color{0.25f, 0.25f, 0.25f, 0.5f}, {128, 0, 0, 255}},
+        {"black tint blackens", std::nullopt, engine::Color{0, 0, 0, 0.5f}, Colors::kBlack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto sky = SkyItems(MakeSkyCube());
         for (auto& item : sky) {
             auto material = std::make_shared<engine::Material>(*item.material);
-            material->SetFloat("_Rotation", c.rotation);
+            if (c.rotation) material->SetFloat("_Rotation", *c.rotation);
             if (c.tint) material->SetColor("_Tint", *c.tint);
             item.material = material;
         }

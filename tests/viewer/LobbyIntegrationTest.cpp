@@ -60,7 +60,7 @@ protected:
         s.faceDecoder = decoder.get();
         s.persistentDataPath = folders->persistentDataPath();
         s.appDataPath = folders->appDataPath();
-        services = std::make_unique<platform::ScopedServices>(s);  // the content runtime's too
+        services = std::make_unique<platform::ScopedServices>(s);
         content::Configuration::SetContentHost(service->BaseUrl());
         content::TexUtils::Init();
         app::RegisterScenes(engine);
@@ -69,7 +69,7 @@ protected:
         engine.ApplicationQuit();
         decoder->Stop();
         engine.RemoveFrameService(http);
-        content::ContentServices::Clear();
+        services.reset();
         content::Configuration::ResetSettings();
         if (service) service->Stop();
     }
