@@ -58,10 +58,9 @@ protected:
         s.http = &http;
         s.device = &device;
         s.faceDecoder = decoder.get();
-        s.folders = &*folders;
+        s.persistentDataPath = folders->persistentDataPath();
+        s.appDataPath = folders->appDataPath();
         services = std::make_unique<platform::ScopedServices>(s);
-        content::ContentServices::Install(
-            {&http, &device, decoder.get(), folders->persistentDataPath(), folders->appDataPath()});
         content::Configuration::SetContentHost(service->BaseUrl());
         content::TexUtils::Init();
         app::RegisterScenes(engine);
