@@ -416,7 +416,12 @@ TEST_F(BindingServiceClientV2Test, CodesThatArriveExpiredDoNotStartARequestStorm
     client.deviceIdentifier()->slug = (*known)["slug"].get<std::string>();
     Host& host = engine->CreateObject("host").AddComponent<Host>();
     host.StartCoroutine(client.GenerateBindingCode());
-    Seconds(20);
+    // 20 s of game time, each answer in before the clock moves on, so a loaded
+    // machine cannot let game time outrun the service.
+    for (int i = 0; i < 1000; ++i) {
+        Frame(0.02);
+        http->PumpUntil([&] { return http->activeCount() == 0; }, 2000);
+    }
     const std::size_t n = Calls("binding_code").size();
     EXPECT_GE(n, 2u);
     EXPECT_LE(n, 6u) << "about one request per 5 s, not one per answer";
