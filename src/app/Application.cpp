@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "binding/TimeMaster.h"
 #include "content/Configuration.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
@@ -61,6 +62,13 @@ bool Application::Start(std::string& error) {
     if (!settings_) return false;
     content::Configuration::SetContentHost(settings_->Resolve(options_.contentHost, "content_host",
                                                               content::Configuration::DEFAULT_CONTENT_HOST));
+
+    const std::string ntpHost = settings_->Resolve(options_.ntpHost, "ntp_host", "");
+    if (!ntpHost.empty() && !binding::TimeMaster::SetNtpServer(ntpHost)) {
+        error = "bad network-time host " + ntpHost;
+        return false;
+    }
+    binding::TimeMaster::SetTimeHost(settings_->Resolve(options_.timeHost, "time_host", ""));
 
     folders_ = platform::DataFolders::Open(options_.dataDir, options_.appDataDir, error);
     if (!folders_) return false;

@@ -100,9 +100,18 @@ std::shared_ptr<ParseOperation> BindingDeviceIdentifier::StartParse(Kind kind, s
                    [kind, serial, weak, operation, context, text = std::move(rawData)] {
                        std::shared_ptr<const Json> document;
                        if (auto parsed = ParseDocument(text)) document = std::make_shared<const Json>(std::move(*parsed));
+                       // The experience records too, so the main thread only merges.
+                       std::shared_ptr<const ReceivedExperiences> received;
+                       if (kind == Kind::Full && document) {
+                           if (const Json* list = Find(*document, "vres")) {
+                               received = std::make_shared<const ReceivedExperiences>(ReceivedExperiences::From(*list));
+                           }
+                       }
                        auto guard = std::make_shared<DeliveryGuard>(operation);
-                       context.post.Invoke([kind, serial, weak, operation, context, document, guard] {
-                           if (auto self = weak.lock()) self->ApplyParsed(kind, serial, operation, document, context);
+                       context.post.Invoke([kind, serial, weak, operation, context, document, received, guard] {
+                           if (auto self = weak.lock()) {
+                               self->ApplyParsed(kind, serial, operation, document, received, context);
+                           }
                        });
                    });
     return operation;
@@ -110,7 +119,9 @@ std::shared_ptr<ParseOperation> BindingDeviceIdentifier::StartParse(Kind kind, s
 
 void BindingDeviceIdentifier::ApplyParsed(Kind kind, std::uint64_t serial,
                                           const std::shared_ptr<ParseOperation>& operation,
-                                          std::shared_ptr<const Json> document, const ApplyContext& context) {
+                                          std::shared_ptr<const Json> document,
+                                          std::shared_ptr<const ReceivedExperiences> received,
+                                          const ApplyContext& context) {
     if (serial < supersededBelow_ || operation->isDone()) {
         operation->Finish(ParseOperation::Outcome::Superseded);
         return;
@@ -120,7 +131,7 @@ void BindingDeviceIdentifier::ApplyParsed(Kind kind, std::uint64_t serial,
     bool applied = false;
     try {
         if (kind == Kind::Full) {
-            applied = ParseRawJSONCallback(document.get(), context);
+            applied = ParseRawJSONCallback(document.get(), received.get(), context);
         } else {
             ParseRawJSON_CollabOnlyCallback(document.get());
             applied = document != nullptr;
@@ -145,6 +156,15 @@ void BindingDeviceIdentifier::ApplyExpiry(const Json& document) {
 }
 
 bool BindingDeviceIdentifier::ParseRawJSONCallback(const Json* document, const ApplyContext& context) {
+    std::optional<ReceivedExperiences> received;
+    if (document) {
+        if (const Json* list = Find(*document, "vres")) received = ReceivedExperiences::From(*list);
+    }
+    return ParseRawJSONCallback(document, received ? &*received : nullptr, context);
+}
+
+bool BindingDeviceIdentifier::ParseRawJSONCallback(const Json* document, const ReceivedExperiences* received,
+                                                   const ApplyContext& context) {
     if (!document || !document->is_object()) {
         Debug::LogWarning("BindingDeviceIdentifier:ParseRawJSONCallback: the device document is missing");
         return false;
@@ -169,8 +189,9 @@ bool BindingDeviceIdentifier::ParseRawJSONCallback(const Json* document, const A
     ApplyExpiry(doc);
 
     // 2. The experience list.
-    if (const Json* list = Find(doc, "vres")) {
-        if (!ExperienceListMerge::Merge(*this, *list, context)) return false;
+    if (Has(doc, "vres")) {
+        const ReceivedExperiences built = received ? ReceivedExperiences{} : ReceivedExperiences::From(*Find(doc, "vres"));
+        if (!ExperienceListMerge::Merge(*this, received ? *received : built, context)) return false;
     }
 
     // 3. Live session.

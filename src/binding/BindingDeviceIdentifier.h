@@ -17,6 +17,7 @@
 #include "binding/ICacheIndex.h"
 #include "binding/ParseOperation.h"
 #include "binding/ParseThreads.h"
+#include "binding/ReceivedExperiences.h"
 #include "content/InvokePump.h"
 #include "content/DateTime.h"
 #include "content/FPRV2.h"
@@ -93,8 +94,11 @@ public:
 
     // The apply steps themselves, on the main thread. `document` null stands
     // for a text that did not parse. The full apply returns false when it
-    // ended early (no document, or an experience that failed to parse).
+    // ended early (no document, or an experience that failed to parse). The
+    // first form builds the experience records itself; the worker path hands
+    // them over built (`received`, present when the document has "vres").
     bool ParseRawJSONCallback(const Json* document, const ApplyContext& context);
+    bool ParseRawJSONCallback(const Json* document, const ReceivedExperiences* received, const ApplyContext& context);
     void ParseRawJSON_CollabOnlyCallback(const Json* document);
 
     bool NeedUpdate() const { return !updateNotifOpt.empty() || !updateNotifForce.empty(); }
@@ -113,7 +117,8 @@ private:
     enum class Kind { Full, Collab };
     std::shared_ptr<ParseOperation> StartParse(Kind kind, std::string rawData, const ApplyContext& context);
     void ApplyParsed(Kind kind, std::uint64_t serial, const std::shared_ptr<ParseOperation>& operation,
-                     std::shared_ptr<const Json> document, const ApplyContext& context);
+                     std::shared_ptr<const Json> document, std::shared_ptr<const ReceivedExperiences> received,
+                     const ApplyContext& context);
     void ApplyExpiry(const Json& document);
 
     // Parses not yet delivered; a full parse supersedes every one of them.

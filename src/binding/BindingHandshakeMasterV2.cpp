@@ -54,9 +54,10 @@ void BindingHandshakeMasterV2::InitiateRebind() {
 }
 
 void BindingHandshakeMasterV2::ResetBindingPanel() {
-    if (!bindingPanel) return;
-    bindingPanel->ResetFirstLoadFlag();
-    StartCoroutine(bindingPanel->UpdateUI(VRBH_State::BINDING, GetDeviceIdentifier(), 0.0f, nullptr));
+    VR_Gui_BindingPanel* panel = bindingPanel.get();
+    if (!panel) return;
+    panel->ResetFirstLoadFlag();
+    StartCoroutine(panel->UpdateUI(VRBH_State::BINDING, GetDeviceIdentifier(), 0.0f, nullptr));
 }
 
 void BindingHandshakeMasterV2::CheckIsCollabMode() {
@@ -95,8 +96,9 @@ void BindingHandshakeMasterV2::OnApplicationQuit() {
 }
 
 void BindingHandshakeMasterV2::Track(const std::string& eventName) {
-    if (!segmentAnalytics) return;
-    segmentAnalytics->track(
+    analytics::SegmentIOMaster* tracker = segmentAnalytics.get();
+    if (!tracker) return;
+    tracker->track(
         eventName,
         analytics::Segmentio::Model::Properties().Put("category", "Binding").Put("label", "BindingHandshake").Put("value", 0),
         true);
@@ -104,7 +106,7 @@ void BindingHandshakeMasterV2::Track(const std::string& eventName) {
 
 void BindingHandshakeMasterV2::SetDebugLabel(std::string text) {
     debugState_ = std::move(text);
-    if (txtDebugState) txtDebugState->SetText(debugState_);
+    if (auto* target = txtDebugState.get()) target->SetText(debugState_);
 }
 
 void BindingHandshakeMasterV2::HandOver(const BindingDeviceIdentifier& record) {
@@ -146,7 +148,7 @@ void BindingHandshakeMasterV2::Update() {
             break;
         default: break;
     }
-    if (bindingPanel) StartCoroutine(bindingPanel->UpdateUI(state, record, delay, record));
+    if (VR_Gui_BindingPanel* panel = bindingPanel.get()) StartCoroutine(panel->UpdateUI(state, record, delay, record));
     prevVRBHState = state;
 }
 

@@ -98,7 +98,8 @@ void BindingServiceClientV2::Awake() {
 void BindingServiceClientV2::Start() {
     segmentAnalytics = &analytics::SegmentIOMaster::getInstance();
     std::string code = "0";
-    if (auto info = SeamLocator::BuildVersionSource(engine())) code = info->androidBundleVersionCode();
+    auto info = SeamLocator::BuildVersionSource(engine());
+    if (IBuildVersionSource* source = info.get()) code = source->androidBundleVersionCode();
     appBuildVersion = content::Configuration::AppVersion() + "." + code;
 }
 

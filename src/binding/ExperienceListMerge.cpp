@@ -1,7 +1,6 @@
 #include "binding/ExperienceListMerge.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -156,7 +155,8 @@ bool ExperienceListMerge::IsSafeName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-bool ExperienceListMerge::Merge(BindingDeviceIdentifier& record, const Json& received, const ApplyContext& context) {
+bool ExperienceListMerge::Merge(BindingDeviceIdentifier& record, const ReceivedExperiences& received,
+                                const ApplyContext& context) {
     const Deleter deleter(context);
 
     // 1. Dirty seed.
@@ -164,27 +164,17 @@ bool ExperienceListMerge::Merge(BindingDeviceIdentifier& record, const Json& rec
     record.isDirty = prefs ? prefs->GetInt(BindingDeviceIdentifier::kFirstLaunchKey, 1) == 1 : true;
     if (prefs) prefs->SetInt(BindingDeviceIdentifier::kFirstLaunchKey, 0);
 
-    if (!received.is_array() && !received.is_null()) {
-        Debug::LogError("BindingDeviceIdentifier:ParseRawJSON: \"vres\" is not an array");
-        return false;
-    }
-
     // 2. The new list.
     const VreList& stored = *record.vres;
     auto fresh = std::make_shared<VreList>();
-    if (received.is_array()) {
-        fresh->reserve(received.size());
-        for (const Json& entry : received) {
-            auto n = std::make_shared<VRE>();
-            try {
-                n->ParseJSON(entry);
-            } catch (const std::exception& e) {
-                Debug::LogError(std::string("BindingDeviceIdentifier:ParseRawJSON: ") + e.what());
-                return false;
-            }
-            auto s = FindBySlug(stored, n->slug);
-            fresh->push_back(s ? MergeOne(s, n, deleter) : n);
-        }
+    fresh->reserve(received.experiences.size());
+    for (const auto& n : received.experiences) {
+        auto s = FindBySlug(stored, n->slug);
+        fresh->push_back(s ? MergeOne(s, n, deleter) : n);
+    }
+    if (received.failure) {
+        Debug::LogError("BindingDeviceIdentifier:ParseRawJSON: " + *received.failure);
+        return false;
     }
 
     // 3. Dirty list and deletion queue.

@@ -9,15 +9,17 @@
 #include <string_view>
 
 #include "binding/BindingDeviceIdentifier.h"
+#include "binding/ReceivedExperiences.h"
 
 namespace binding {
 
 class ExperienceListMerge {
 public:
-    // `received` is the document's "vres" value (null counts as an empty
-    // list). False when an experience failed to parse: the error is logged,
-    // deletions already made stay and the stored list stays in place.
-    static bool Merge(BindingDeviceIdentifier& record, const Json& received, const ApplyContext& context);
+    // `received`: the document's "vres", built into records. False when the
+    // list failed part-way: the error is logged, deletions made for the
+    // experiences before the failure stay and the stored list stays in place.
+    static bool Merge(BindingDeviceIdentifier& record, const ReceivedExperiences& received,
+                      const ApplyContext& context);
 
     // Swaps the branded lobby for `received` when its slug or date differ,
     // deleting the faces of the one it replaces.

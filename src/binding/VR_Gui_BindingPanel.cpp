@@ -10,7 +10,7 @@ namespace {
 using content::Configuration;
 
 void Set(const engine::Handle<engine::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
+    if (auto* target = text.get()) target->SetText(std::move(value));
 }
 
 std::string Bold(const std::string& text) { return "<b>" + text + "</b>"; }
@@ -18,7 +18,7 @@ std::string Bold(const std::string& text) { return "<b>" + text + "</b>"; }
 }  // namespace
 
 void VR_Gui_BindingPanel::HideBindingInfo() {
-    if (cg_imgPlug) cg_imgPlug->SetAlpha(0.0f);
+    if (auto* target = cg_imgPlug.get()) target->SetAlpha(0.0f);
     Set(txtAccount, "");
     Set(txtName, "");
     Set(txtOwner, "");
@@ -30,11 +30,11 @@ void VR_Gui_BindingPanel::ShowAccount(const BindingDeviceIdentifier& bdi) {
     Set(txtName, "Device: ");
     Set(txtOwner, Bold(bdi.owner));
     Set(txtEmail, Configuration::TEXT_PANEL_BIND_EMAIL_BOUND_V2);
-    if (cg_imgPlug) cg_imgPlug->SetAlpha(1.0f);
+    if (auto* target = cg_imgPlug.get()) target->SetAlpha(1.0f);
 }
 
 void VR_Gui_BindingPanel::PlacePlug(const engine::Vector3& position) {
-    if (imgPlugTrans) imgPlugTrans->transform().SetLocalPosition(position);
+    if (auto* target = imgPlugTrans.get()) target->transform().SetLocalPosition(position);
 }
 
 engine::Routine VR_Gui_BindingPanel::UpdateUI(VRBH_State state, std::shared_ptr<BindingDeviceIdentifier> bdi,
@@ -47,7 +47,7 @@ engine::Routine VR_Gui_BindingPanel::UpdateUI(VRBH_State state, std::shared_ptr<
         Set(txtMessage, "");
         Set(txtShortCode, "");
         HideBindingInfo();
-        if (spinner) spinner->FadeIn();
+        if (auto* target = spinner.get()) target->FadeIn();
         isFirstLoad = false;
         co_return;
     }
@@ -61,7 +61,7 @@ engine::Routine VR_Gui_BindingPanel::UpdateUI(VRBH_State state, std::shared_ptr<
         Set(txtMessage, Configuration::TEXT_PANEL_BIND_DESC_NC_V2_1);
         Set(txtShortCode, "");
         PlacePlug({0.0f, -0.9f, 0.0f});
-        if (spinner) spinner->FadeOut();
+        if (auto* target = spinner.get()) target->FadeOut();
     } else if (state == VRBH_State::BOUND && bdi2) {
         ShowAccount(*bdi);
         Set(txtTitle, Configuration::TEXT_PANEL_BIND_TITLE_BOUND_V2);
@@ -70,7 +70,7 @@ engine::Routine VR_Gui_BindingPanel::UpdateUI(VRBH_State state, std::shared_ptr<
         Set(txtDeviceName, Bold(model + " - " + "AC"));
         Set(txtShortCode, bdi2->shortCode);
         PlacePlug({-0.54f, -0.75f, 0.0f});
-        if (spinner) spinner->FadeOut();
+        if (auto* target = spinner.get()) target->FadeOut();
     }
 }
 

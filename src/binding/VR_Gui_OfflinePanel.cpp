@@ -14,10 +14,11 @@ bool Offline() { return NetworkReachability::Current() == NetworkReachability::K
 }  // namespace
 
 void VR_Gui_OfflinePanel::Show(bool shown) {
-    if (!cgPanel) return;
-    cgPanel->SetAlpha(shown ? 1.0f : 0.0f);
-    cgPanel->interactable = shown;
-    cgPanel->blocksRaycasts = shown;
+    engine::CanvasGroup* group = cgPanel.get();
+    if (!group) return;
+    group->SetAlpha(shown ? 1.0f : 0.0f);
+    group->interactable = shown;
+    group->blocksRaycasts = shown;
 }
 
 void VR_Gui_OfflinePanel::Awake() {

@@ -12,8 +12,8 @@ void VR_Gui_UpdateButton::Start() {
 }
 
 void VR_Gui_UpdateButton::SetShown(bool shown) {
-    if (imgUpdateNotif) imgUpdateNotif->SetActive(shown);
-    if (txtUpdateNotif) txtUpdateNotif->SetActive(shown);
+    if (auto* target = imgUpdateNotif.get()) target->SetActive(shown);
+    if (auto* target = txtUpdateNotif.get()) target->SetActive(shown);
 }
 
 void VR_Gui_UpdateButton::Update() {

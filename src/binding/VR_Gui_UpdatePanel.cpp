@@ -80,15 +80,16 @@ void VR_Gui_UpdatePanel::Update() {
 void VR_Gui_UpdatePanel::Open(UpdatePanelState state, const std::string& notice) {
     const bool optional = state == UpdatePanelState::OPT;
     if (ModalPanelFlags::isTutorialOpen()) {
-        if (auto tutorial = FindSeam<ITutorialPanels>(engine())) tutorial->CloseTutorial(false, false, true);
+        auto tutorial = FindSeam<ITutorialPanels>(engine());
+        if (ITutorialPanels* panels = tutorial.get()) panels->CloseTutorial(false, false, true);
     }
     updPanState = state;
     if (auto* projected = GetComponent<IProjectedPanel>()) projected->UpdateProjection(true);
     Show(cgUpdatePanel.get(), true);
     ModalPanelFlags::SetUpdatePanelOpen(true);
 
-    if (txtAutocloseMsg) txtAutocloseMsg->gameObject().SetActive(optional);
-    if (tBtnLater) tBtnLater->SetActive(optional);
+    if (auto* target = txtAutocloseMsg.get()) target->gameObject().SetActive(optional);
+    if (auto* target = tBtnLater.get()) target->SetActive(optional);
 
     if (auto* menu = dragMenu.get()) {
         menu->CloseMenu();
@@ -98,11 +99,11 @@ void VR_Gui_UpdatePanel::Open(UpdatePanelState state, const std::string& notice)
         backdrop->SetBackgroundColor(engine::Color{0, 0, 0, optional ? 0.4f : 0.8f});
         backdrop->SetGroupAlpha(1.0f);
     }
-    if (txtUpdateTitle) {
-        txtUpdateTitle->SetText(optional ? Configuration::TEXT_PANEL_UPDATE_TITLE_OPT
+    if (engine::Text* title = txtUpdateTitle.get()) {
+        title->SetText(optional ? Configuration::TEXT_PANEL_UPDATE_TITLE_OPT
                                          : Configuration::TEXT_PANEL_UPDATE_TITLE_FORCE);
     }
-    if (txtUpdateMsg) txtUpdateMsg->SetText(NoticeText::ForDisplay(notice));
+    if (auto* target = txtUpdateMsg.get()) target->SetText(NoticeText::ForDisplay(notice));
     if (optional) delayedClose = StartCoroutine(Countdown());
 }
 
@@ -119,8 +120,8 @@ void VR_Gui_UpdatePanel::LaunchUpdatePanelForce() {
 engine::Routine VR_Gui_UpdatePanel::Countdown() {
     int n = Configuration::UPDATE_AUTODIS_DELAY;
     for (;;) {
-        if (txtAutocloseMsg) {
-            txtAutocloseMsg->SetText(Configuration::TEXT_PANEL_UPDATE_AUTOCLOSEING + std::to_string(n) +
+        if (engine::Text* line = txtAutocloseMsg.get()) {
+            line->SetText(Configuration::TEXT_PANEL_UPDATE_AUTOCLOSEING + std::to_string(n) +
                                      (n > 1 ? " seconds" : " second"));
         }
         --n;

@@ -182,6 +182,34 @@ TEST(BindingDeviceIdentifierApply, PairingCodeApply) {
     EXPECT_FALSE(r->jsonObj);
 }
 
+
+TEST(BindingDeviceIdentifierCache, CheckLoadedCacheLooksForEveryGroupsFile) {
+    testsupport::TempDir folder;
+    WriteFile(folder.file("g1"), "x");
+    WriteFile(folder.file("g2"), "x");
+    auto r = std::make_shared<BindingDeviceIdentifier>();
+    auto make = [&](std::vector<std::string> groups) {
+        auto v = std::make_shared<content::VRE>();
+        for (auto& g : groups) {
+            auto sg = std::make_shared<content::SceneGroup>();
+            sg->slug = g;
+            v->sgs->push_back(sg);
+        }
+        v->isLoaded = !groups.empty();
+        r->vres->push_back(v);
+        return v;
+    };
+    auto all = make({"g1", "g2"});
+    auto some = make({"g1", "g3"});
+    auto none = make({});
+    auto outside = make({"../g1"});
+    r->CheckLoadedCache(folder.str());
+    EXPECT_TRUE(all->isLoaded);
+    EXPECT_FALSE(some->isLoaded);
+    EXPECT_TRUE(none->isLoaded);
+    EXPECT_FALSE(outside->isLoaded);
+}
+
 // ---- the worker path ---------------------------------------------------------
 
 class DeviceParseTest : public BindingFixture {

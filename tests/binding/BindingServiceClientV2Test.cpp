@@ -416,10 +416,56 @@ TEST_F(BindingServiceClientV2Test, CodesThatArriveExpiredDoNotStartARequestStorm
     client.deviceIdentifier()->slug = (*known)["slug"].get<std::string>();
     Host& host = engine->CreateObject("host").AddComponent<Host>();
     host.StartCoroutine(client.GenerateBindingCode());
-    Seconds(20);
+    // 20 s of game time, each answer in before the clock moves on, so a loaded
+    // machine cannot let game time outrun the service.
+    for (int i = 0; i < 1000; ++i) {
+        Frame(0.02);
+        http->PumpUntil([&] { return http->activeCount() == 0; }, 2000);
+    }
     const std::size_t n = Calls("binding_code").size();
     EXPECT_GE(n, 2u);
     EXPECT_LE(n, 6u) << "about one request per 5 s, not one per answer";
+}
+
+
+TEST_F(BindingServiceClientV2Test, TheTokenFetchOfExperiencesAndRenders) {
+    PutExperience(VreJson({.slug = "A", .groups = {GroupSpec{"ga", {RenderSpec{.slug = "ra", .startDir = 30}}}}}));
+    RegisterAtService(kCode);
+    ASSERT_TRUE(service->BindDevice(kCode, std::string("o")));
+    auto known = service->Device(kCode);
+    ASSERT_TRUE(known);
+    auto& client = ClientWithCode(kCode);
+    auto record = client.deviceIdentifier();
+    record->auth_token = (*known)["auth_token"].get<std::string>();
+    // The stored list: A as an older copy, and one the service does not know.
+    auto a = std::make_shared<content::VRE>();
+    a->slug = "A";
+    a->status = "published";
+    auto group = std::make_shared<content::SceneGroup>();
+    group->slug = "ga";
+    group->fprs = content::MakeArray<std::shared_ptr<content::FPRV2>>();
+    auto render = std::make_shared<content::FPRV2>();
+    render->slug = "ra";
+    group->fprs->push_back(render);
+    a->sgs->push_back(group);
+    auto unknown = std::make_shared<content::VRE>();
+    unknown->slug = "gone";
+    unknown->status = "published";
+    record->vres->push_back(a);
+    record->vres->push_back(unknown);
+
+    Host& host = engine->CreateObject("host").AddComponent<Host>();
+    host.StartCoroutine(client.GetAllVREs());
+    ASSERT_TRUE(StepUntil([&] { return client.state() == VRBH_State::BOUND; }));
+    EXPECT_EQ(Calls("vre").size(), 2u);
+    for (const auto& call : Calls("vre")) EXPECT_EQ(call.Header("Authorization"), "Token " + record->auth_token);
+    ASSERT_FALSE(Calls("fpr").empty());
+    EXPECT_EQ(Calls("fpr").front().Header("Authorization"), "Token " + record->auth_token);
+    EXPECT_TRUE(record->hasBeenBound);
+    // The stored experience was filled from the service's copy.
+    ASSERT_TRUE(record->vres->front()->sgs && !record->vres->front()->sgs->empty());
+    EXPECT_EQ(record->vres->front()->sgs->front()->fprs->front()->startingDir, 30.0f);
+    EXPECT_FALSE(LogsContain(record->auth_token));
 }
 
 }  // namespace
