@@ -36,35 +36,7 @@
 #include "platform/StereoKit.h"
 #include "platform/XrDevice.h"
 
-// The replacements below pair malloc with free; once inlined, GCC cannot see
-// that every new here is ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -170,9 +142,9 @@ void BM_GazeCastOver200Targets(benchmark::State& state) {
     Scene scene;
     std::int64_t allocations = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_allocations.load();
+        const std::int64_t before = benchalloc::count.load();
         scene.events->Tick();
-        allocations += g_allocations.load() - before;
+        allocations += benchalloc::count.load() - before;
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
@@ -182,9 +154,9 @@ void BM_SteadyFrameOfInputFadesAndCursor(benchmark::State& state) {
     Scene scene;
     std::int64_t allocations = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_allocations.load();
+        const std::int64_t before = benchalloc::count.load();
         scene.Frame();
-        allocations += g_allocations.load() - before;
+        allocations += benchalloc::count.load() - before;
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

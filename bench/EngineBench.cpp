@@ -11,35 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Event.h"
 
-// The replacements below pair malloc with free; once inlined, GCC cannot see
-// that every new here is ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -78,14 +50,14 @@ void RunFrames(benchmark::State& state, ManualClock& clock, Engine& engine) {
         clock.Advance(1.0 / 60.0);
         engine.Step();
     }
-    const std::uint64_t before = g_allocations.load();
+    const std::int64_t before = benchalloc::count.load();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         clock.Advance(1.0 / 60.0);
         engine.Step();
         ++frames;
     }
-    const double allocations = static_cast<double>(g_allocations.load() - before);
+    const double allocations = static_cast<double>(benchalloc::count.load() - before);
     state.counters["allocs_per_frame"] = allocations / static_cast<double>(frames ? frames : 1);
     if (allocations > 0) state.SkipWithError("a steady-state frame allocated on the heap");
 }
