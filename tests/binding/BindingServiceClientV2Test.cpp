@@ -468,5 +468,15 @@ TEST_F(BindingServiceClientV2Test, TheTokenFetchOfExperiencesAndRenders) {
     EXPECT_FALSE(LogsContain(record->auth_token));
 }
 
+
+TEST_F(BindingServiceClientV2Test, TheTrackerTakesItsUserIdFromTheClientsRecord) {
+    auto& client = NewClient();
+    auto& tracker = analytics::SegmentIOMaster::getInstance();
+    EXPECT_EQ(tracker.userId, "");
+    client.deviceIdentifier()->longCode = kCode;
+    Frames(2);
+    EXPECT_EQ(tracker.userId, kCode);
+}
+
 }  // namespace
 }  // namespace bindingtest
