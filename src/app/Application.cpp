@@ -11,6 +11,7 @@
 #include "platform/AudioSdlOutput.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
+#include "platform/StreamResolverYtDlp.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
@@ -92,6 +93,8 @@ bool Application::Start(std::string& error) {
     faceDecoder_ = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
     audioClips_ = std::make_unique<platform::AudioClipLoader>();
     engine_->AddFrameService(*audioClips_);
+    streamResolver_ = std::make_unique<platform::StreamResolverYtDlp>();
+    engine_->AddFrameService(*streamResolver_);
     std::unique_ptr<platform::AudioOutput> sound;
     if (!options_.headless) {
         std::string soundError;
@@ -106,6 +109,7 @@ bool Application::Start(std::string& error) {
     services.device = device_.get();
     services.faceDecoder = faceDecoder_.get();
     services.audioClips = audioClips_.get();
+    services.streamResolver = streamResolver_.get();
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
@@ -165,6 +169,7 @@ Application::~Application() {
     faceDecoder_.reset();
     mixer_.reset();
     if (engine_ && audioClips_) engine_->RemoveFrameService(*audioClips_);
+    if (engine_ && streamResolver_) engine_->RemoveFrameService(*streamResolver_);
     if (engine_ && http_) engine_->RemoveFrameService(*http_);
     // The scene renderer leaves the engine's Render phase before the engine goes.
     presentation_.reset();
@@ -172,6 +177,7 @@ Application::~Application() {
     deviceServices_.reset();
     services_.reset();
     device::DeviceConfiguration::Install(nullptr);
+    streamResolver_.reset();
     audioClips_.reset();
     http_.reset();
     if (fileSink_) engine::Debug::RemoveSink(fileSink_);

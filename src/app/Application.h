@@ -94,8 +94,9 @@ private:
     std::unique_ptr<platform::DeviceBridge> device_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::FaceDecoder> faceDecoder_;
-    // Sound: clips decoded on a worker and the mixer on game time.
+    // Sound: clips decoded on a worker, the mixer on game time, and the video-site stream resolver.
     std::unique_ptr<platform::AudioClipLoader> audioClips_;
+    std::unique_ptr<platform::StreamResolver> streamResolver_;
     std::unique_ptr<platform::AudioMixer> mixer_;
     std::unique_ptr<platform::ScopedServices> services_;
     DeviceConfigurationAdapter deviceConfiguration_;

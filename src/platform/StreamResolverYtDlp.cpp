@@ -73,7 +73,7 @@ bool CodecPresent(const nlohmann::json& object, const char* key) {
 StreamResolverYtDlp::StreamResolverYtDlp() : StreamResolverYtDlp(Options{}) {}
 
 StreamResolverYtDlp::StreamResolverYtDlp(Options options)
-    : options_(std::move(options)), worker_("StreamResolve", [this](std::stop_token stop) { Work(std::move(stop)); }) {}
+    : options_(std::move(options)) {}
 
 StreamResolverYtDlp::~StreamResolverYtDlp() {
     {
@@ -132,6 +132,10 @@ StreamResolveOperationPtr StreamResolverYtDlp::Resolve(const std::string& watchU
     {
         std::lock_guard lock(jobsMutex_);
         jobs_.push_back(Job{operation, watchUrl});
+        // The worker starts with the first resolution: most runs never need one.
+        if (!worker_.Joinable()) {
+            worker_ = WorkerThread("StreamResolve", [this](std::stop_token stop) { Work(std::move(stop)); });
+        }
     }
     jobsReady_.notify_one();
     return operation;

@@ -2,8 +2,9 @@
 // The stream resolver over yt-dlp, started with an argument vector (no
 // shell) on a named worker thread, one resolution at a time. Its JSON
 // manifest is read from its standard output (bounded). When the program is
-// not installed every resolution answers "not available". Destroying the
-// resolver kills a running yt-dlp and joins the worker.
+// not installed every resolution answers "not available". The worker starts
+// with the first resolution; destroying the resolver kills a running yt-dlp
+// and joins the worker.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
