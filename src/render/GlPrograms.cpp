@@ -27,9 +27,26 @@ in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
 uniform vec4 u_color;
+// Video spheres only (u_framed): the eye's part of the frame as (x, y, width,
+// height) from the top left, and 360 / the degrees of longitude it spans.
+uniform bool u_framed;
+uniform vec4 u_frameRect;
+uniform float u_arcScale;
 out vec4 o_color;
 void main() {
-    o_color = texture(u_texture, v_uv) * u_color * v_color;
+    if (!u_framed) {
+        o_color = texture(u_texture, v_uv) * u_color * v_color;
+        return;
+    }
+    vec2 st = vec2((v_uv.x - 0.5) * u_arcScale + 0.5, v_uv.y);
+    // Kept half a texel inside the eye's part so filtering never blends in
+    // the other eye's picture at the part's edges.
+    vec2 inset = min(0.5 / vec2(textureSize(u_texture, 0)), 0.5 * u_frameRect.zw);
+    vec2 uv = clamp(u_frameRect.xy + st * u_frameRect.zw, u_frameRect.xy + inset,
+                    u_frameRect.xy + u_frameRect.zw - inset);
+    vec4 picture = texture(u_texture, uv) * u_color * v_color;
+    // Beyond the arc the picture spans there is nothing to show.
+    o_color = st.x < 0.0 || st.x > 1.0 ? vec4(0.0, 0.0, 0.0, 1.0) : picture;
 }
 )";
 
@@ -103,6 +120,9 @@ std::unique_ptr<GlPrograms> GlPrograms::Create(std::string& error) {
     p->material_.mvp = glGetUniformLocation(p->material_.program.id(), "u_mvp");
     p->material_.texture = glGetUniformLocation(p->material_.program.id(), "u_texture");
     p->material_.color = glGetUniformLocation(p->material_.program.id(), "u_color");
+    p->material_.framed = glGetUniformLocation(p->material_.program.id(), "u_framed");
+    p->material_.frameRect = glGetUniformLocation(p->material_.program.id(), "u_frameRect");
+    p->material_.arcScale = glGetUniformLocation(p->material_.program.id(), "u_arcScale");
     if (!Link(p->composite_.program, kCompositeVertex, kCompositeFragment, error)) return nullptr;
     p->composite_.texture = glGetUniformLocation(p->composite_.program.id(), "u_texture");
     return p;

@@ -1,7 +1,9 @@
 #pragma once
 // The renderer's two GLSL ES programs: one for every material kind (a texture
 // times a colour times the vertex colour; skies get their tint and rotation
-// folded into the colour and the model matrix), and one for the lens pass.
+// folded into the colour and the model matrix; video spheres also pick the
+// eye's part of the frame and black out beyond their arc), and one for the
+// lens pass.
 #include <memory>
 #include <string>
 
@@ -21,6 +23,10 @@ public:
         GLint mvp = -1;
         GLint texture = -1;
         GLint color = -1;
+        // Off for every kind but video spheres, which then set the other two.
+        GLint framed = -1;
+        GLint frameRect = -1;
+        GLint arcScale = -1;
     };
     struct CompositeProgram {
         GlProgram program;

@@ -19,6 +19,16 @@ glm::vec4 ToVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 // The sky rotation at which the faces show as made: front ahead, right to the right.
 constexpr float kSkyRotationAsMade = 180.0f;
 
+// Where a video sphere's properties are unset: the whole frame on a whole sphere.
+constexpr engine::Color kWholeFrame{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kFullArc = 360.0f;
+
+// Tint 0.5 grey leaves the picture as it is.
+glm::vec4 DoubledTint(const engine::Material& material) {
+    const engine::Color tint = material.GetColor("_Tint").value_or(engine::Color{0.5f, 0.5f, 0.5f, 0.5f});
+    return {tint.r * 2.0f, tint.g * 2.0f, tint.b * 2.0f, 1.0f};
+}
+
 // NaN (a group alpha computed from equal thresholds) counts as invisible.
 float SafeAlpha(float a) { return std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f); }
 
@@ -150,13 +160,13 @@ void GlRenderer::RenderEye(Eye eye, const RenderCamera& camera, std::span<const 
     glUniform1i(program.texture, 0);
     glCullFace(GL_BACK);
     const glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    for (const DrawItem* item : VisibleInDrawOrder(camera, items)) DrawItemNow(*item, viewProjection);
+    for (const DrawItem* item : VisibleInDrawOrder(camera, items)) DrawItemNow(*item, viewProjection, eye);
     DrawOverlays(overlays);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjection) {
+void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjection, Eye eye) {
     const engine::Material& material = *item.material;
     const ShaderKind kind = ShaderKindOf(material.shaderName());
     if (kind == ShaderKind::Unknown) {
@@ -175,12 +185,13 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjecti
     bool culled = true;
     bool writesDepth = true;
     bool vertexColors = false;
+    bool framed = false;
+    engine::Color frameRect = kWholeFrame;
+    float arc = kFullArc;
     switch (kind) {
         case ShaderKind::Sky: {
             texture = material.mainTexture();
-            // Tint 0.5 grey leaves the picture as it is.
-            const engine::Color tint = material.GetColor("_Tint").value_or(engine::Color{0.5f, 0.5f, 0.5f, 0.5f});
-            color = glm::vec4(tint.r * 2.0f, tint.g * 2.0f, tint.b * 2.0f, 1.0f);
+            color = DoubledTint(material);
             // The faces are made to be seen with "_Rotation" 180, which the
             // presentation adds to every offset. A larger value turns the sky
             // against the yaw, so the direction of a render's starting yaw comes
@@ -190,6 +201,16 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjecti
             writesDepth = false;
             break;
         }
+        case ShaderKind::VideoSphere:
+            texture = material.mainTexture();
+            color = DoubledTint(material);
+            framed = true;
+            frameRect = material.GetColor(eye == Eye::Left ? "_LeftEyeRect" : "_RightEyeRect").value_or(kWholeFrame);
+            // A span of no degrees (or none at all) would divide by nothing.
+            arc = material.GetFloat("_Arc").value_or(kFullArc);
+            if (!(arc > 0.0f)) arc = kFullArc;
+            writesDepth = false;
+            break;
         case ShaderKind::UnlitTexture:
             texture = material.mainTexture();
             break;
@@ -230,6 +251,11 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const glm::mat4& viewProjecti
     const glm::mat4 mvp = viewProjection * model;
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniform4fv(program.color, 1, &color[0]);
+    glUniform1i(program.framed, framed ? 1 : 0);
+    if (framed) {
+        glUniform4f(program.frameRect, frameRect.r, frameRect.g, frameRect.b, frameRect.a);
+        glUniform1f(program.arcScale, kFullArc / arc);
+    }
     glBindTexture(GL_TEXTURE_2D, textures_->Resolve(texture));
 
     glBindVertexArray(mesh->vertexArray.id());
@@ -252,6 +278,7 @@ void GlRenderer::DrawOverlays(std::span<const OverlayItem> overlays) {
     SetBlending(true);
     glBindVertexArray(quadArray_.id());
     glVertexAttrib4f(GlPrograms::kColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    glUniform1i(program.framed, 0);
     for (const auto& o : overlays) {
         // (0, 0)..(1, 1) of the eye to clip space -1..1.
         glm::mat4 mvp(1.0f);

@@ -69,7 +69,7 @@ private:
     GlRenderer(std::shared_ptr<GlSurface> surface, const GlRendererOptions& options);
     bool Init(std::string& error);
     void CollectGarbage();
-    void DrawItemNow(const DrawItem& item, const glm::mat4& viewProjection);
+    void DrawItemNow(const DrawItem& item, const glm::mat4& viewProjection, Eye eye);
     void DrawOverlays(std::span<const OverlayItem> overlays);
     void RebuildDistortionMeshes();
     void WarnUnknownShader(const std::string& name);

@@ -6,13 +6,14 @@
 namespace render {
 
 ShaderKind ShaderKindOf(std::string_view shaderName) {
-    static constexpr std::array<std::pair<std::string_view, ShaderKind>, 6> kNames{{
+    static constexpr std::array<std::pair<std::string_view, ShaderKind>, 7> kNames{{
         {"Skybox/Cube", ShaderKind::Sky},
         {"Skybox/UndistortSkyMesh", ShaderKind::Sky},
         {"Unlit/Texture", ShaderKind::UnlitTexture},
         {"Unlit/Color", ShaderKind::UnlitColor},
         {"UI/Default", ShaderKind::UiDefault},
         {"Oculus/Unlit Transparent Color", ShaderKind::TransparentColor},
+        {"Video/StereoSphere", ShaderKind::VideoSphere},
     }};
     for (const auto& [name, kind] : kNames) {
         if (name == shaderName) return kind;
@@ -23,6 +24,7 @@ ShaderKind ShaderKindOf(std::string_view shaderName) {
 RenderQueue QueueOf(ShaderKind kind) {
     switch (kind) {
         case ShaderKind::Sky:
+        case ShaderKind::VideoSphere:
             return RenderQueue::Background;
         case ShaderKind::UiDefault:
         case ShaderKind::TransparentColor:

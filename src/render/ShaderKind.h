@@ -17,6 +17,16 @@ enum class ShaderKind {
     UiDefault,
     // "_Color", alpha blended (the fade overlay's material).
     TransparentColor,
+    // A panoramic video frame on a sphere seen from inside (its triangles wound
+    // clockwise as seen from the centre), drawn first like skies. The mesh's uv: u = longitude / 360, straight ahead (+z) at 0.5 and
+    // growing to the right (+x) as seen from the centre; v = 0 at the bottom
+    // pole, 1 at the top. A half sphere is the front half with the same uvs
+    // (u 0.25..0.75). "_Arc" degrees of longitude (360 when unset) span the
+    // picture about u = 0.5, black beyond; the eye drawn samples
+    // "_LeftEyeRect" or "_RightEyeRect", (x, y, width, height) as fractions of
+    // "_MainTex" from its top-left corner (the whole frame when unset), times
+    // "_Tint" as for skies.
+    VideoSphere,
     Unknown,
 };
 
