@@ -1,5 +1,8 @@
 #include "app/LobbyScene.h"
 
+#include "app/InterfaceSounds.h"
+#include "app/LobbyVideoRig.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +75,12 @@ using engine::SceneObject;
 
 constexpr int kSkySegments = 32;
 constexpr float kFarClip = 1000.0f;
+// The panels, markers and watermarks lie within a few tens of metres. The UI
+// camera stops far short of the video sphere (on "UI" too, at 0.9 of the eye
+// cameras' far clip), even at the corners of its view, where the flat far
+// plane comes nearest: drawn again by the UI camera, after the eyes, the
+// video would cover their screen fades.
+constexpr float kUiFarClip = 200.0f;
 
 SceneObject& Child(Engine& engine, SceneObject& parent, const std::string& name) {
     return engine.CreateObject(name, &parent);
@@ -91,6 +100,15 @@ engine::Text& TextChild(Engine& engine, SceneObject& parent, const std::string& 
     SceneObject& o = Child(engine, parent, name);
     o.SetLayer(engine::Layers::UI);
     return o.AddComponent<engine::Text>();
+}
+
+// An interface sound of the sound arbiter, on a child of its object.
+engine::Handle<platform::AudioSource> InterfaceSound(Engine& engine, SceneObject& parent, const std::string& name,
+                                                     platform::AudioClipPtr clip, float volume) {
+    auto& source = Child(engine, parent, name).AddComponent<platform::AudioSource>();
+    source.SetClip(std::move(clip));
+    source.SetVolume(volume);
+    return &source;
 }
 
 // A button of the menu whose click runs `action` on the panel master.
@@ -276,6 +294,8 @@ void BuildLobbyScene(Engine& engine) {
     logoMaterial->SetColor(engine::Color{1, 1, 1, 0});
     auto& logoRenderer = logoQuad.AddComponent<engine::MeshRenderer>(logoMaterial);
     auto& logoImage = Child(engine, logoPanel, "LogoImage").AddComponent<engine::Image>();
+    // Only shown, never pointed at: as a ray target it would stand in front of every button and tile.
+    logoImage.raycastTarget = false;
     logoQuad.SetActive(false);
     auto& brand = logoPanel.AddComponent<viewer::BrandMaster>();
     brand.debugMRBrandLogo = &logoRenderer;
@@ -303,9 +323,11 @@ void BuildLobbyScene(Engine& engine) {
     auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
     cameraRig.wrapper = rig.wrapper;
     for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
+    rig.uiCamera->farClipPlane = kUiFarClip;
     engine::MeshRenderer& leftSky = EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky);
     engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
+    LobbyVideoRig::Build(engine, rig, kFarClip);
     for (SceneObject* p : {&welcomeObject, &infoObject, &bindingObject, &detailObject, &tutorial1, &tutorial2,
                            &logoPanel}) {
         p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
@@ -378,15 +400,18 @@ void BuildLobbyScene(Engine& engine) {
     markups.vreMaster = &catalogue;
     markups.VR_CameraRig = rigLink;
 
-    // ---- sound: the render's ambient audio and the sound arbiter (its interface sounds have no clips yet) ----
+    // ---- sound: the render's ambient audio and the sound arbiter with its interface sounds ----
     SceneObject& ambientObject = engine.CreateObject("AmbientAudio");
     ambientObject.AddComponent<platform::AudioSource>();
     ambientObject.AddComponent<viewer::AmbientAudioMaster>().vreMaster = &catalogue;
     SceneObject& audioObject = engine.CreateObject("AudioMaster");
     auto& audio = audioObject.AddComponent<viewer::AudioMaster>();
-    audio.soundOnSwipe = &Child(engine, audioObject, "SoundOnSwipe").AddComponent<platform::AudioSource>();
-    audio.soundOnHover = &Child(engine, audioObject, "SoundOnHover").AddComponent<platform::AudioSource>();
-    audio.soundOnInteract = &Child(engine, audioObject, "SoundOnInteract").AddComponent<platform::AudioSource>();
+    audio.soundOnSwipe =
+        InterfaceSound(engine, audioObject, "SoundOnSwipe", InterfaceSounds::Swipe(), InterfaceSounds::kSwipeVolume);
+    audio.soundOnHover =
+        InterfaceSound(engine, audioObject, "SoundOnHover", InterfaceSounds::Hover(), InterfaceSounds::kHoverVolume);
+    audio.soundOnInteract = InterfaceSound(engine, audioObject, "SoundOnInteract", InterfaceSounds::Interact(),
+                                           InterfaceSounds::kInteractVolume);
 
     // ---- input ----
     SceneObject& eventSystem = engine.CreateObject("EventSystem");

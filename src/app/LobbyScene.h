@@ -5,7 +5,9 @@
 // "Canvas_Background", the look-down menu, the welcome, info, binding and
 // detail panels, the logo intro and the watermarks; the phone-viewer rig with
 // its eye and centre anchors and cameras and the two eye sky meshes on the
-// layers "LSky" and "RSky"; the carousel with its tile template; the points
+// layers "LSky" and "RSky"; the player of video renders with its sphere and
+// play/pause button (LobbyVideoRig); the ambient audio and the sound arbiter
+// with its interface sounds; the carousel with its tile template; the points
 // of interest; the input layer; the face-texture receiver; and the kept
 // process-wide objects that are placed in a scene (network time, the
 // deletion-list hook).

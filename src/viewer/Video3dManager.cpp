@@ -64,7 +64,6 @@ void Video3dManager::LateUpdate() {
 void Video3dManager::PrepVideo(platform::VideoClipPtr clip, VideoFormat vf, content::FPRV2::PLAYBACK_MODE pm) {
     engine::Debug::Log("Video3dManager: PrepVideo");
     CleanupVideo();
-    ResetMat2Black();
     ++clipGeneration_;
     playbackMode = pm;
     if (auto* player = vp.get()) {
@@ -75,6 +74,9 @@ void Video3dManager::PrepVideo(platform::VideoClipPtr clip, VideoFormat vf, cont
     }
     videoFormat = vf;
     SetActiveSphereMesh();
+    // After the switch, so that in MAT the material now shown is the one
+    // blackened: it may still hold an older clip's picture.
+    ResetMat2Black();
 }
 
 void Video3dManager::PlayVideo() {

@@ -166,6 +166,23 @@ TEST_F(Video3dManagerTest, PreparingBlackensAndPlayingLightsTheSphereAndShowsThe
     EXPECT_GT(rig.sound->queuedStreamFrames() + output->frames(), 0u);
 }
 
+TEST_F(Video3dManagerTest, ANewLayoutIsBlackenedOnTheMaterialItSwitchesTo) {
+    // A stacked clip plays, then a mono one is prepared: the sphere changes
+    // material, and the one it shows now must be dark until the new clip
+    // plays, not grey with a picture of an older clip.
+    VideoRig rig = MakeVideoRig(PJ::MAT);
+    rig->mat_LR_mono360->SetMainTexture(std::make_shared<engine::Texture>(4, 4));  // an older clip's picture
+    StartPlaying(rig, MediaLibrary::Video(VideoLayout::TopBottom), VF::vt_3dv);
+    rig->PrepVideo(ClipOf(MediaLibrary::Video(VideoLayout::Mono)), VF::vt_mono360, PM::LOOP);
+    const auto tint = [&] { return rig.sphereMeshLR->sharedMaterial()->GetColor("_Tint"); };
+    ASSERT_EQ(rig.sphereMeshLR->sharedMaterial(), rig->mat_LR_mono360);
+    EXPECT_EQ(tint(), (engine::Color{0, 0, 0, 0.5f}));
+    rig->PlayVideo();
+    Play(0.5);
+    ASSERT_TRUE(rig->IsPlaying());
+    EXPECT_EQ(tint(), (engine::Color{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
 TEST_F(Video3dManagerTest, TheButtonTogglesPlaybackAndIsItsOnlyRunTimeAction) {
     VideoRig rig = MakeVideoRig(PJ::MAT);
     EXPECT_EQ(rig.button->onClick.GetRuntimeEventCount(), 1u);
