@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 #include "LobbyServiceFixture.h"
@@ -22,6 +23,9 @@
 #include "platform/AudioOutput.h"
 #include "platform/AudioSource.h"
 #include "platform/VideoPlayer.h"
+#include "device/VR_SDKWrapper.h"
+#include "render/GlRenderer.h"
+#include "render/SceneRenderer.h"
 #include "support/MediaTestFiles.h"
 #include "ui/VR_GuiMaster.h"
 #include "viewer/AudioMaster.h"
@@ -120,6 +124,44 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !vm->IsDownloading() && vm->vres->at(0)->isLoaded; }, 60.0));
     }
 
+    // Through the real renderer: turned towards the eye marker of the test
+    // pictures (block 8 of 10, about 126 degrees right of ahead), the left eye
+    // sees it black and the right eye white.
+    void ExpectEachEyeSeesItsPicture() {
+        std::string error;
+        auto renderer = render::GlRenderer::CreateHeadless({{64, 64}, {128, 64}, 16, 16}, error);
+        if (!renderer) {
+            std::cout << "no headless GL here, pictures not checked: " << error << "\n";
+            return;
+        }
+        auto* wrapper = engine.FindObjectOfType<device::VR_SDKWrapper>();
+        ASSERT_TRUE(wrapper && wrapper->prefabTransform());
+        const engine::Quaternion facing = wrapper->prefabTransform()->rotation();
+        wrapper->prefabTransform()->SetRotation(engine::Quat::Euler(0.0f, 126.0f, 0.0f));
+        {
+            render::SceneRenderer scene(engine, *renderer, nullptr, {.followStereoKit = false});
+            Frame();
+            const auto size = renderer->eyeSize();
+            auto centre = [&](render::Eye eye) {
+                const std::vector<std::uint8_t> pixels = renderer->ReadEyePixels(eye);
+                double sum = 0.0;
+                int n = 0;
+                for (int y = size.height / 2 - 4; y < size.height / 2 + 4; ++y) {
+                    for (int x = size.width / 2 - 4; x < size.width / 2 + 4; ++x) {
+                        const std::size_t i = 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                                                   static_cast<std::size_t>(x));
+                        sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3.0;
+                        ++n;
+                    }
+                }
+                return sum / n;
+            };
+            EXPECT_LT(centre(render::Eye::Left), 40.0) << "the left eye's marker is black";
+            EXPECT_GT(centre(render::Eye::Right), 215.0) << "the right eye's marker is white";
+        }
+        wrapper->prefabTransform()->SetRotation(facing);
+    }
+
     engine::SceneObject* Sphere() const { return video->sphereLR.get(); }
     std::uint32_t Mask(std::initializer_list<std::string_view> names) const { return engine::Layers::GetMask(names); }
 
@@ -204,6 +246,7 @@ TEST_F(LobbyVideoTest, AVideoRenderFromTheServicePlaysOnTheSphereAndTheLobbyClea
     EXPECT_EQ(shown(viewer::VideoEye::Right), before);
     RunFor(0.5);
     EXPECT_NE(shown(viewer::VideoEye::Left), before) << "the picture moves on";
+    ExpectEachEyeSeesItsPicture();
 
     // The gaze reaches the button from the UI camera, and its click pauses.
     auto* events = engine.FindObjectOfType<engine::EventSystem>();
