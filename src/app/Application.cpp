@@ -12,6 +12,7 @@
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/StreamResolverYtDlp.h"
+#include "platform/ViewerProfileFile.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
@@ -155,7 +156,11 @@ bool Application::StartDevices(std::string& error) {
     xr_ = std::make_unique<platform::TrackedXrDevice>(*tracker_);
     if (presentation_->windowed()) input_.emplace(keyboard_, headset_, mouse_);
 
+    // The viewer the phone sits in, described by a file the user puts in the data folder.
+    viewerProfile_ = std::make_unique<platform::ViewerProfileFileProvider>(folders_->persistentDataPath() + "/" +
+                                                                           kViewerProfileFile);
     platform::DeviceServices devices;
+    devices.viewerParameters = viewerProfile_.get();
     devices.display = &display_;
     devices.keyboard = &keyboard_;
     devices.headset = &headset_;

@@ -32,6 +32,7 @@
 #include "platform/KeyboardState.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "platform/ViewerParameters.h"
 #include "platform/XrDevice.h"
 
 namespace platform {
@@ -52,6 +53,8 @@ public:
     static constexpr int kPhoneWidth = 2560;
     static constexpr int kPhoneHeight = 1440;
     static constexpr float kPhoneDpi = 400.0f;
+    // The viewer profile in the persistent data folder; the built-in profile without it.
+    static constexpr const char* kViewerProfileFile = "viewer_profile.json";
 
     static std::unique_ptr<Application> Create(const AppOptions& options, std::string& error);
     static std::unique_ptr<Application> Create(const AppOptions& options, const FrameSizes& sizes,
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<platform::HeadTracker> tracker_;
     MouseHeadTracker* mouse_ = nullptr;
     std::unique_ptr<platform::XrDevice> xr_;
+    std::unique_ptr<platform::ViewerParameterProvider> viewerProfile_;
     std::unique_ptr<platform::ScopedDeviceServices> deviceServices_;
     std::unique_ptr<Presentation> presentation_;
     std::optional<WindowInput> input_;

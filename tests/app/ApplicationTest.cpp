@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "content/Configuration.h"
+#include "platform/StereoDevice.h"
+#include "platform/StereoKit.h"
+#include "platform/ViewerProfileFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -134,4 +137,40 @@ TEST(ApplicationTest, ContentHostComesFromTheCommandLineThenTheSettingsFile) {
     EXPECT_NE(error.find("content_host"), std::string::npos);
     options.settings = dir.file("missing.json");
     EXPECT_FALSE(app::Application::Create(options, error));
+}
+
+TEST(ApplicationTest, TheViewerProfileInTheDataFolderDescribesTheLenses) {
+    platform::ViewerParameters viewer;
+    viewer.screenToLensDistance = 0.045f;
+    viewer.interLensDistance = 0.066f;
+    viewer.trayToLensDistance = 0.036f;
+    viewer.verticalAlignment = 0;
+    viewer.leftEyeFieldOfViewAngles = {45.0f, 45.0f, 45.0f, 45.0f};
+    viewer.distortionCoefficients = {0.3f, 0.1f};
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "with a profile file" : "without one");
+        testsupport::TempDir dir;
+        std::filesystem::create_directories(dir.file("data"));
+        if (withFile) {
+            std::FILE* f = std::fopen(dir.file("data/viewer_profile.json").c_str(), "w");
+            std::fputs(platform::ViewerProfileFile::Write(viewer).c_str(), f);
+            std::fclose(f);
+        }
+        // The kit keeps its device for the process; each run here is a process of its own.
+        platform::StereoKit::ResetForTests();
+        auto options = Headless(dir);
+        options.frames = 3;
+        std::string error;
+        auto application = app::Application::Create(options, error);
+        ASSERT_TRUE(application) << error;
+        EXPECT_EQ(application->Run(), 0);
+        ASSERT_TRUE(platform::StereoKit::Instance().hasDevice());
+        const platform::ViewerProfile& profile = platform::StereoKit::Instance().Device()->Profile();
+        if (withFile) {
+            EXPECT_FLOAT_EQ(profile.lenses.separation, 0.066f);
+            EXPECT_FLOAT_EQ(profile.lenses.screenDistance, 0.045f);
+        } else {
+            EXPECT_NE(profile.lenses.separation, 0.066f);
+        }
+    }
 }
