@@ -1,5 +1,7 @@
 #include "viewer/Video3dManager.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "MediaFixture.h"
@@ -181,6 +183,28 @@ TEST_F(Video3dManagerTest, ANewLayoutIsBlackenedOnTheMaterialItSwitchesTo) {
     Play(0.5);
     ASSERT_TRUE(rig->IsPlaying());
     EXPECT_EQ(tint(), (engine::Color{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST_F(Video3dManagerTest, InTheRenderTextureProjectionTheNextClipStartsFromABlackTexture) {
+    const int w = MediaTestFiles::kEyeWidth;
+    const int h = MediaTestFiles::kEyeHeight;
+    VideoRig rig = MakeVideoRig(PJ::RT, std::make_shared<engine::Texture>(w, 2 * h));
+    const auto lit = [&] {
+        const auto& pixels = rig.rt->pixels();
+        return std::any_of(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p != 0; });
+    };
+    StartPlaying(rig, MediaLibrary::Video(VideoLayout::TopBottom), VF::vt_3dv);
+    Play(0.3);
+    ASSERT_EQ(rig.player->texture(), rig.rt);
+    ASSERT_TRUE(lit()) << "the clip plays into the render texture";
+
+    rig->PrepVideo(ClipOf(MediaLibrary::Video(VideoLayout::SideBySide)), VF::vt_180x180_3dh, PM::LOOP);
+    EXPECT_FALSE(lit()) << "no picture of the older clip while the next one prepares";
+    rig->PlayVideo();
+    Play(0.8);
+    ASSERT_TRUE(rig->IsPlaying());
+    EXPECT_TRUE(lit());
+    EXPECT_EQ(rig.ActiveSpheres(), (std::vector<std::string>{"hSphereL", "hSphereR"}));
 }
 
 TEST_F(Video3dManagerTest, TheButtonTogglesPlaybackAndIsItsOnlyRunTimeAction) {
