@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -319,6 +320,40 @@ TEST_F(VideoHotspotPlayerTest, APackageThatCannotBeOpenedShowsNotAvailableAndKee
     log.sink().Clear();
     Play(1.0);
     EXPECT_TRUE(log->Contains("VideoHotspotPlayer:AutoPlayWhenPreped: Prepping..."));
+}
+
+TEST_F(VideoHotspotPlayerTest, APackageWithoutAClipOrOutsideTheDataFolderPlaysNothing) {
+    ZipToData("noclip.vab", {{"readme.txt", "", "no video here", false}, {"clip.mov", MediaLibrary::Video(VideoLayout::Mono, 1.0), "", false}});
+    CopyToData("spot.vab", MediaLibrary::Video(VideoLayout::Mono, 1.0));
+    std::filesystem::create_directories(data.file("sub"));
+    struct Case {
+        std::string filename;
+        bool loaded;        // a package was opened, if without a clip
+        Overlays overlays;  // while the auto-play polls
+        std::string warning;
+    };
+    const std::vector<Case> cases{
+        {"noclip.vab", true, {1, 0, 0, true}, ""},
+        {"sub/../spot.vab", false, {0.01f, 1, 0, false}, "VideoHotspotPlayer: not a plain file name: sub/../spot.vab"},
+    };
+    MakeSpot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename);
+        engine::ScopedLogCapture log;
+        OpenPackage(c.filename);
+        Play(2.0);
+        EXPECT_EQ(spot->vidLoaded, c.loaded);
+        EXPECT_EQ(static_cast<bool>(spot->bundle), c.loaded);
+        EXPECT_FALSE(video->clip());
+        EXPECT_FALSE(video->isPlaying());
+        EXPECT_EQ(overlays(), c.overlays);
+        EXPECT_TRUE(log->Contains("VideoHotspotPlayer:AutoPlayWhenPreped: Prepping..."));
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, c.warning));
+        }
+        Close();
+        Frame(0.1);
+    }
 }
 
 // ---- a late result after the panel closed ----
