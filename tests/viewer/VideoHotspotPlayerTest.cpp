@@ -400,6 +400,31 @@ TEST_F(VideoHotspotPlayerTest, AClosedSpotNeverStartsFromALateResult) {
     EXPECT_TRUE(video->isPlaying());
 }
 
+TEST_F(VideoHotspotPlayerTest, AResultForAClosedSpotLeavesTheNextSpotLoading) {
+    const std::string other = "https://videos.example/watch?v=other";
+    MakeSpot();
+    resolver.Script(kWatch, PlayableManifest());
+    resolver.Script(other, PlayableManifest());
+    resolver.Hold();
+    OpenStream(kWatch);
+    Play(0.3);
+    Close();
+    EXPECT_FALSE(spot->isLoading) << "the closed spot's stream is given up";
+    resolver.Release();  // the first answer arrives while the next spot still resolves
+    resolver.Hold();
+    OpenStream(other);
+    Play(0.3);
+    EXPECT_TRUE(spot->isLoading);
+    EXPECT_EQ(overlays(), (Overlays{0.01f, 0, 1, false})) << "still loading, not \"not available\"";
+    EXPECT_FALSE(video->isPlaying());
+
+    resolver.Release();
+    Play(1.0);
+    EXPECT_FALSE(spot->isLoading);
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_EQ(resolver.requests(), (std::vector<std::string>{kWatch, other}));
+}
+
 TEST_F(VideoHotspotPlayerTest, PlayPauseAndReplay) {
     CopyToData("spot.vab", MediaLibrary::Video(VideoLayout::Mono, 3.0));
     MakeSpot();
