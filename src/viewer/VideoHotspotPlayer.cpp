@@ -103,6 +103,8 @@ void VideoHotspotPlayer::ShowPlayer() {
 
 void VideoHotspotPlayer::HidePlayer() {
     ++generation_;
+    // A stream still resolving is given up; the loading flag is the next spot's.
+    isLoading = false;
     if (auto* player = videoPlayer.get()) {
         player->Pause();
         player->SetFrame(0);
@@ -194,8 +196,8 @@ engine::Routine VideoHotspotPlayer::StreamFor(engine::Handle<VideoHotspotPlayer>
     }
 
     if (p->generation_ != generation) {
-        // The panel closed while the address was resolved: the stream is not wanted any more.
-        p->isLoading = false;
+        // The panel closed while the address was resolved: the stream is not
+        // wanted any more, and the loading flag now belongs to whatever opened since.
         co_return;
     }
     if (!stream) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -321,6 +322,40 @@ TEST_F(VideoHotspotPlayerTest, APackageThatCannotBeOpenedShowsNotAvailableAndKee
     EXPECT_TRUE(log->Contains("VideoHotspotPlayer:AutoPlayWhenPreped: Prepping..."));
 }
 
+TEST_F(VideoHotspotPlayerTest, APackageWithoutAClipOrOutsideTheDataFolderPlaysNothing) {
+    ZipToData("noclip.vab", {{"readme.txt", "", "no video here", false}, {"clip.mov", MediaLibrary::Video(VideoLayout::Mono, 1.0), "", false}});
+    CopyToData("spot.vab", MediaLibrary::Video(VideoLayout::Mono, 1.0));
+    std::filesystem::create_directories(data.file("sub"));
+    struct Case {
+        std::string filename;
+        bool loaded;        // a package was opened, if without a clip
+        Overlays overlays;  // while the auto-play polls
+        std::string warning;
+    };
+    const std::vector<Case> cases{
+        {"noclip.vab", true, {1, 0, 0, true}, ""},
+        {"sub/../spot.vab", false, {0.01f, 1, 0, false}, "VideoHotspotPlayer: not a plain file name: sub/../spot.vab"},
+    };
+    MakeSpot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename);
+        engine::ScopedLogCapture log;
+        OpenPackage(c.filename);
+        Play(2.0);
+        EXPECT_EQ(spot->vidLoaded, c.loaded);
+        EXPECT_EQ(static_cast<bool>(spot->bundle), c.loaded);
+        EXPECT_FALSE(video->clip());
+        EXPECT_FALSE(video->isPlaying());
+        EXPECT_EQ(overlays(), c.overlays);
+        EXPECT_TRUE(log->Contains("VideoHotspotPlayer:AutoPlayWhenPreped: Prepping..."));
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, c.warning));
+        }
+        Close();
+        Frame(0.1);
+    }
+}
+
 // ---- a late result after the panel closed ----
 
 TEST_F(VideoHotspotPlayerTest, AClosedSpotNeverStartsFromALateResult) {
@@ -363,6 +398,31 @@ TEST_F(VideoHotspotPlayerTest, AClosedSpotNeverStartsFromALateResult) {
     OpenPackage("spot.vab");
     Play(0.7);
     EXPECT_TRUE(video->isPlaying());
+}
+
+TEST_F(VideoHotspotPlayerTest, AResultForAClosedSpotLeavesTheNextSpotLoading) {
+    const std::string other = "https://videos.example/watch?v=other";
+    MakeSpot();
+    resolver.Script(kWatch, PlayableManifest());
+    resolver.Script(other, PlayableManifest());
+    resolver.Hold();
+    OpenStream(kWatch);
+    Play(0.3);
+    Close();
+    EXPECT_FALSE(spot->isLoading) << "the closed spot's stream is given up";
+    resolver.Release();  // the first answer arrives while the next spot still resolves
+    resolver.Hold();
+    OpenStream(other);
+    Play(0.3);
+    EXPECT_TRUE(spot->isLoading);
+    EXPECT_EQ(overlays(), (Overlays{0.01f, 0, 1, false})) << "still loading, not \"not available\"";
+    EXPECT_FALSE(video->isPlaying());
+
+    resolver.Release();
+    Play(1.0);
+    EXPECT_FALSE(spot->isLoading);
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_EQ(resolver.requests(), (std::vector<std::string>{kWatch, other}));
 }
 
 TEST_F(VideoHotspotPlayerTest, PlayPauseAndReplay) {
