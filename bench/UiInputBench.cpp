@@ -5,11 +5,10 @@
 // Operator new is counted only while the event system works.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -21,42 +20,6 @@
 #include "engine/Image.h"
 #include "engine/PointerInputModule.h"
 #include "engine/RectTransform.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -110,16 +73,16 @@ void BM_PointerFrameOver200Targets(benchmark::State& state) {
     };
     for (std::size_t i = 0; i < targets.size() * 2; ++i) frame();  // warm: every buffer at its size
 
-    g_allocations = 0;
+    std::int64_t allocations = 0;
     std::size_t frames = 0;
     for (auto _ : state) {
-        g_counting = true;
+        const std::int64_t before = benchalloc::count.load();
         frame();
-        g_counting = false;
+        allocations += benchalloc::count.load() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load()) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
     state.counters["targets"] = static_cast<double>(targets.size());
 }
 BENCHMARK(BM_PointerFrameOver200Targets);
