@@ -10,18 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "SignedUrl.h"
 #include "binding/BindingDeviceIdentifier.h"
 #include "platform/JsonText.h"
 
 namespace {
 
+using benchdata::SignedUrl;
 using binding::Json;
-
-std::string SignedUrl(const std::string& path) {
-    return "https://cdn.bench.test/" + path + "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=" +
-           std::string(40, 'C') + "&X-Amz-Date=20240101T000000Z&X-Amz-Expires=604800&X-Amz-Signature=" +
-           std::string(64, 'f');
-}
 
 Json Render(const std::string& slug) {
     Json render = {{"slug", slug},

@@ -5,20 +5,15 @@
 
 #include <string>
 
+#include "SignedUrl.h"
 #include "content/VRE.h"
 #include "engine/Debug.h"
 #include "platform/JsonText.h"
 
 namespace {
 
+using benchdata::SignedUrl;
 using content::Json;
-
-std::string SignedUrl(const std::string& path) {
-    // Long query strings, as signed addresses have.
-    return "https://cdn.bench.test/" + path + "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=" +
-           std::string(40, 'C') + "&X-Amz-Date=20240101T000000Z&X-Amz-Expires=604800&X-Amz-Signature=" +
-           std::string(64, 'f');
-}
 
 Json Point(int i) {
     return {{"x", 0.5 * i}, {"y", 1.25 + i}, {"z", -2.0 * i}};

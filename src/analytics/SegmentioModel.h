@@ -37,25 +37,22 @@ private:
     platform::OrderedJson members_ = platform::OrderedJson::object();
 };
 
-// The properties of a track or screen message.
-class Properties : public Props {
+// A record whose Put chains as its own type.
+template <class Self>
+class ChainedProps : public Props {
 public:
     template <class V>
-    Properties& Put(std::string_view key, V&& value) {
+    Self& Put(std::string_view key, V&& value) {
         Props::Put(key, std::forward<V>(value));
-        return *this;
+        return static_cast<Self&>(*this);
     }
 };
 
+// The properties of a track or screen message.
+class Properties : public ChainedProps<Properties> {};
+
 // The traits of an identify message.
-class Traits : public Props {
-public:
-    template <class V>
-    Traits& Put(std::string_view key, V&& value) {
-        Props::Put(key, std::forward<V>(value));
-        return *this;
-    }
-};
+class Traits : public ChainedProps<Traits> {};
 
 // The device description a message carries when asked for.
 class Context : public Props {
