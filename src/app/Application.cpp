@@ -11,11 +11,11 @@
 #include "platform/AudioSdlOutput.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
-#include "platform/StreamResolverYtDlp.h"
-#include "platform/ViewerProfileFile.h"
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
+#include "platform/StreamResolverYtDlp.h"
+#include "platform/ViewerProfileFile.h"
 
 namespace app {
 

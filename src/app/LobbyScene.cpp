@@ -1,12 +1,11 @@
 #include "app/LobbyScene.h"
 
-#include "app/InterfaceSounds.h"
-#include "app/LobbyVideoRig.h"
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/InterfaceSounds.h"
+#include "app/LobbyVideoRig.h"
 #include "binding/BindingHandshakeMasterV2.h"
 #include "binding/BindingServiceClientV2.h"
 #include "binding/TimeManager.h"
