@@ -11,6 +11,10 @@ bool Unreserved(unsigned char c) {
 
 std::string UrlEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // "." and ".." as a whole would be dot segments in a path, which the HTTP
+    // library removes, so the request would reach another path.
+    if (text == ".") return "%2E";
+    if (text == "..") return "%2E%2E";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {

@@ -12,7 +12,8 @@ struct HttpFormField {
 };
 
 // Every byte except the unreserved set (A-Z a-z 0-9 - . _ ~) becomes %XX
-// (upper-case hex), so the result is safe as a query value or a path segment.
+// (upper-case hex), so the result is safe as a query value or a path segment;
+// a text of exactly "." or ".." has its dots encoded too.
 std::string UrlEncode(std::string_view text);
 
 // "name=value&name=value" in the given order, both sides encoded as above.

@@ -93,9 +93,17 @@ void VREMaster::FaceCompleted(std::int32_t vreIndex, float weight, bool isFace) 
 }
 
 void VREMaster::QueueBackgroundFPRDownload() {
+    if (!downloadManager) {
+        isDownloading = false;
+        return;
+    }
     isDownloading = true;
     auto vre = CurrentVREAt(downloadQueueIdx);
-    if (!vre || !downloadManager) return;
+    if (!vre) {
+        // An empty entry still takes its turn: the run ends and moves on to the next one.
+        downloadManager->Excute();
+        return;
+    }
     vre->loadProgress = 0;
     const std::int32_t index = downloadQueueIdx;
     engine::Handle<VREMaster> self(this);

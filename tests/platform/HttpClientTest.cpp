@@ -257,6 +257,15 @@ TEST_F(HttpClientTest, TransportFailureHasNoStatus) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(HttpClientTest, DotSlugsStayInTheirPathSegment) {
+    for (const std::string slug : {".", ".."}) {
+        Run(HttpRequest::Get(server.url("/api/vres/" + platform::UrlEncode(slug) + "/")));
+    }
+    const auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const auto& r : recorded) EXPECT_EQ(r.path.rfind("/api/vres/", 0), 0u) << r.path;
+}
+
 TEST_F(HttpClientTest, FormFieldsAreEncodedInOrder) {
     server.Route("POST", "/form", LocalHttpServer::Reply{});
     auto request = Run(HttpRequest::PostForm(server.url("/form"), {{"z", "1"},

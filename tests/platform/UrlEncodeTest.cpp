@@ -15,7 +15,10 @@ TEST(UrlEncodeTest, KeepsOnlyUnreservedCharacters) {
         {"x/y?z#w", "x%2Fy%3Fz%23w"},
         {"k=v&k2=v2", "k%3Dv%26k2%3Dv2"},
         {"100%", "100%25"},
-        {"..", ".."},  // dots are unreserved; a path segment must still be checked by its user
+        {".", "%2E"},  // whole dot segments would be collapsed in a path
+        {"..", "%2E%2E"},
+        {"...", "..."},
+        {"a..b", "a..b"},
         {"\xC3\xBC\xE2\x82\xAC", "%C3%BC%E2%82%AC"},
         {std::string("\0\r\n\x7F\xFF", 5), "%00%0D%0A%7F%FF"},
     };

@@ -117,6 +117,16 @@ TEST_F(DownloadOrderTest, EveryFileInTheOrderOfTheRunsWithItsMarks) {
     EXPECT_FALSE(queue->running);
 }
 
+TEST_F(DownloadOrderTest, AnEmptyEntryDoesNotStallTheRuns) {
+    viewer::VREMaster& vm = MakeCatalogue(List({published, nullptr, bundled}));
+    vm.QueueFPRThumbDownload();
+    engine::ScopedLogCapture log;
+    queue->FinishAll();
+    EXPECT_FALSE(vm.IsDownloading());
+    EXPECT_EQ(vm.DownloadQueueSlug(), "builtin");
+    EXPECT_TRUE(bundled->isLoaded);
+}
+
 TEST_F(DownloadOrderTest, ACompleteExperienceIsMarkedLoaded) {
     auto full = GridExperience("full", 2, 2);
     viewer::VREMaster& vm = MakeCatalogue(List({full}));
