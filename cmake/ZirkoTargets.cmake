@@ -1,7 +1,10 @@
-# Shared compile settings: warnings are errors everywhere, sanitizers in the test build.
+# Shared compile settings: warnings everywhere, errors and sanitizers in the test build.
 add_library(zirko_options INTERFACE)
+if(ZIRKO_WERROR)
+  target_compile_options(zirko_options INTERFACE -Werror)
+endif()
 target_compile_options(zirko_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
 if(ZIRKO_SANITIZE)
   target_compile_options(zirko_options INTERFACE
