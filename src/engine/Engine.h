@@ -180,6 +180,20 @@ private:
         bool removed = false;
     };
 
+    // Held while walking an object's component list by index with calls out:
+    // a component destroyed meanwhile stays listed (destroyed) until the
+    // outermost walk ends, so no walker skips its neighbour.
+    class ComponentWalk {
+    public:
+        explicit ComponentWalk(Engine& engine);
+        ~ComponentWalk();
+        ComponentWalk(const ComponentWalk&) = delete;
+        ComponentWalk& operator=(const ComponentWalk&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
     template <typename F>
     void Guarded(const Component& c, const char* operation, F&& f);
     static void LogFailure(const Component& c, const char* operation, const char* what);
@@ -192,6 +206,8 @@ private:
     void ApplyActivity(SceneObject& root);
     void Reparent(SceneObject& object, SceneObject* parent, bool worldPositionStays);
     void MarkDestroying(SceneObject& root);
+    // Marks the tree for destruction and stops its routines and delayed calls.
+    void Doom(SceneObject& root);
     void DestroyObjectNow(SceneObject& root);
     void DestroyComponentNow(Component& c);
     void ProcessDestroyQueues();
@@ -203,6 +219,7 @@ private:
     template <typename F>
     void ForEachStarted(const char* operation, F&& f);
     void Compact();
+    void CompactComponentLists();
     void FlushGraveyard();
 
     // loop (Engine.cpp)
@@ -236,6 +253,8 @@ private:
     bool componentsDirty_ = false;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    int componentWalkDepth_ = 0;
+    std::vector<SceneObject*> componentsToCompact_;
     std::vector<Handle<Component>> awakeQueue_;
     std::size_t awakeHead_ = 0;
     int flushDepth_ = 0;

@@ -101,6 +101,11 @@ SceneObject* Engine::Instantiate(std::string_view templateName, SceneObject* par
         Debug::LogWarning("Engine:Instantiate: no template named \"" + std::string(templateName) + "\"");
         return nullptr;
     }
+    if (parent && parent->destroyed_) {
+        Debug::LogWarning("Engine:Instantiate: parent \"" + parent->name_ + "\" of \"" + std::string(templateName) +
+                          "\" is destroyed");
+        return nullptr;
+    }
     // Copied: the builder may register templates itself.
     TemplateBuilder build = it->second;
     BeginBatch();
