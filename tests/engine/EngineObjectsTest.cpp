@@ -26,7 +26,7 @@ public:
         if (onPing) onPing();
     }
     Routine Ticks() {
-        for (int i = 0;; ++i) {
+        for (;;) {
             co_await NextFrame{};
             Note("tick");
         }
