@@ -42,6 +42,13 @@ public:
             ++*counter;
         }
     }
+    // Polled every frame; true once the flag is set, which it never is here.
+    static Routine WaitForFlag(const bool* flag, int* polls) {
+        co_await WaitUntil{[flag, polls] {
+            ++*polls;
+            return *flag;
+        }};
+    }
 };
 
 // Runs warm-up frames, then the timed ones, and reports allocations per frame.
@@ -100,5 +107,19 @@ void BM_FrameWith10000RoutinesResumingEachFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(resumed);
 }
 BENCHMARK(BM_FrameWith10000RoutinesResumingEachFrame);
+
+void BM_FrameWith10000PredicateWaits(benchmark::State& state) {
+    ManualClock clock;
+    Engine engine(clock);
+    const bool flag = false;
+    int polls = 0;
+    auto& owner = engine.CreateObject("owner").AddComponent<Waiter>();
+    for (int i = 0; i < 10000; ++i) owner.StartCoroutine(Waiter::WaitForFlag(&flag, &polls));
+    RunFrames(state, clock, engine);
+    // Every routine's predicate ran in every frame.
+    if (polls != 10000 * (10 + static_cast<int>(state.iterations()))) state.SkipWithError("predicates not polled");
+    state.counters["routines"] = static_cast<double>(engine.routines().activeCount());
+}
+BENCHMARK(BM_FrameWith10000PredicateWaits);
 
 }  // namespace

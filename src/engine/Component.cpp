@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -9,6 +10,17 @@
 #include "engine/Engine.h"
 
 namespace engine {
+
+namespace {
+
+const MethodRegistry::Method* FindInvoked(const Component& c, std::string_view method, const char* operation) {
+    if (c.destroying()) return nullptr;
+    const MethodRegistry::Method* m = MethodRegistry::Find(c, method);
+    if (!m) Debug::LogWarning(c.TypeName() + ":" + operation + ": no method \"" + std::string(method) + "\"");
+    return m;
+}
+
+}  // namespace
 
 Component::Component() : life_(std::make_shared<char>('\0')) {}
 
@@ -58,18 +70,22 @@ void Component::StopAllCoroutines() { engine().routines().StopAll(*this); }
 bool Component::IsRunning(RoutineHandle handle) const { return engine().routines().OwnerOf(handle) == this; }
 
 void Component::Invoke(std::string_view method, double delaySeconds) {
-    InvokeRepeating(method, delaySeconds, -1.0);
+    if (const MethodRegistry::Method* m = FindInvoked(*this, method, "Invoke")) {
+        engine().delayedCalls().Schedule(*this, *m, delaySeconds, 0.0, false);
+    }
 }
 
 void Component::InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds) {
-    const char* operation = periodSeconds < 0.0 ? "Invoke" : "InvokeRepeating";
-    if (destroying()) return;
-    const MethodRegistry::Method* m = MethodRegistry::Find(*this, method);
-    if (!m) {
-        Debug::LogWarning(TypeName() + ":" + operation + ": no method \"" + std::string(method) + "\"");
+    const MethodRegistry::Method* m = FindInvoked(*this, method, "InvokeRepeating");
+    if (!m) return;
+    if (!DelayedCalls::ValidPeriod(periodSeconds)) {
+        char period[32];
+        std::snprintf(period, sizeof period, "%g", periodSeconds);
+        Debug::LogWarning(TypeName() + ":InvokeRepeating: period " + period + " of \"" + std::string(method) +
+                          "\" is not a positive, finite number of seconds; not scheduled");
         return;
     }
-    engine().delayedCalls().Schedule(*this, *m, delaySeconds, std::max(0.0, periodSeconds), periodSeconds >= 0.0);
+    engine().delayedCalls().Schedule(*this, *m, delaySeconds, periodSeconds, true);
 }
 
 void Component::CancelInvoke() { engine().delayedCalls().Cancel(*this); }

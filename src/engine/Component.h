@@ -86,8 +86,9 @@ public:
     // Delayed calls by registered method name, on scaled game time. They fire
     // in the routine phase of the first frame at or after their time, never
     // in the frame that scheduled them, also while the component is disabled
-    // or its object inactive, and end with the component. An unknown name is
-    // a warning.
+    // or its object inactive, and end with the component. An unknown name, or
+    // a repeating period that is not a positive, finite number of seconds, is
+    // a warning and schedules nothing.
     void Invoke(std::string_view method, double delaySeconds);
     void InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds);
     void CancelInvoke();

@@ -1,13 +1,29 @@
 #include "engine/DelayedCalls.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
-void DelayedCalls::Schedule(Component& owner, const MethodRegistry::Method& method, double delay, double period,
+bool DelayedCalls::Schedule(Component& owner, const MethodRegistry::Method& method, double delay, double period,
                             bool repeating) {
+    if (repeating && !ValidPeriod(period)) return false;
     calls_.push_back(Call{&owner, &method, time_.time + std::max(0.0, delay), period, time_.frameCount, repeating,
                           false});
+    return true;
+}
+
+double DelayedCalls::NextDue(double due, double period, double now) {
+    const double reached = now + kEpsilon;
+    double next = due + period;
+    if (next <= reached) {
+        next = due + period * (std::floor((reached - due) / period) + 1.0);
+        if (next <= reached) next += period;
+    }
+    // A period below the spacing of doubles here cannot move the time on: the next frame is due.
+    if (!(next > reached) || !std::isfinite(next)) next = std::nextafter(reached, std::numeric_limits<double>::infinity());
+    return next;
 }
 
 void DelayedCalls::Cancel(const Component& owner) {

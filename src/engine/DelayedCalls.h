@@ -3,7 +3,9 @@
 // Due calls fire in the routine phase, before the routines resume, in the
 // order they were scheduled; a call never fires in the frame that scheduled
 // it. A repeating call that fell behind by several periods fires once and
-// skips the periods it missed.
+// skips the periods it missed; its next time stays on its first time plus a
+// whole number of periods, found in one step however far behind it is.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,8 +22,10 @@ class DelayedCalls {
 public:
     explicit DelayedCalls(const FrameTime& time) : time_(time) {}
 
-    void Schedule(Component& owner, const MethodRegistry::Method& method, double delay, double period,
+    // A repeating call needs a valid period; false (nothing scheduled) otherwise.
+    bool Schedule(Component& owner, const MethodRegistry::Method& method, double delay, double period,
                   bool repeating);
+    static bool ValidPeriod(double period) { return period > 0.0 && std::isfinite(period); }
     void Cancel(const Component& owner);
     void Cancel(const Component& owner, std::string_view method);
     bool IsInvoking(const Component& owner) const;
@@ -34,6 +38,8 @@ public:
 
 private:
     static constexpr double kEpsilon = 1e-6;
+    // The first time after `now` of due + k·period.
+    static double NextDue(double due, double period, double now);
     struct Call {
         Component* owner;
         const MethodRegistry::Method* method;
@@ -57,11 +63,7 @@ void DelayedCalls::Run(Fire&& fire) {
         Call c = calls_[i];
         if (c.cancelled || c.frame >= time_.frameCount || now + kEpsilon < c.due) continue;
         if (c.repeating) {
-            double next = c.due + c.period;
-            if (c.period > 0.0) {
-                while (next <= now + kEpsilon) next += c.period;
-            }
-            calls_[i].due = next;
+            calls_[i].due = NextDue(c.due, c.period, now);
             calls_[i].frame = time_.frameCount;
         } else {
             calls_[i].cancelled = true;

@@ -108,7 +108,11 @@ void Engine::Step() {
     RunHooks(FramePhase::Render);
     routines_.ResumeEndOfFrame();
     ProcessDestroyQueues();
-    if (pendingLoad_ && !quit_) PerformPendingLoad();
+    if (pendingLoad_ && !pendingLoad_->atNextStart && !quit_) {
+        PerformPendingLoad();
+        // What the load destroyed (old OnDestroy hooks, the builder, scene-loaded hooks) goes this frame.
+        ProcessDestroyQueues();
+    }
     Compact();
     FlushGraveyard();
     stepping_ = false;

@@ -5,7 +5,8 @@
 //
 // One Step() is one frame, in this order:
 //   1. time advances from the clock (deltaTime = real delta × timeScale)
-//   2. a scene load requested between frames is carried out
+//   2. a scene load requested between frames, or during the last load, is
+//      carried out
 //   3. frame services are polled, then the message inbox is delivered
 //      (by object name and method name; no such object: a warning, dropped)
 //   4. pending Starts
@@ -20,7 +21,8 @@
 //   9. LateUpdate
 //  10. the Render phase hooks (cameras, post-render hooks)
 //  11. end-of-frame routines
-//  12. deferred destruction (Destroy), then a scene load requested this frame
+//  12. deferred destruction (Destroy), then a scene load requested this frame,
+//      then the destruction asked for during that load
 //
 // Objects and components are iterated in creation order. Destroyed objects
 // are released at the end of Step (or with the engine), never while a hook
@@ -139,7 +141,8 @@ public:
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     std::optional<int> SceneIndex(std::string_view name) const;
     // Carried out at the end of the current frame, or at the start of the
-    // next one when asked between frames; the last request wins. The old
+    // next one when asked between frames or during a load (its builder, its
+    // OnDestroy and scene-loaded hooks); the last request wins. The old
     // scene's objects (all but kept ones) are destroyed, the new scene is
     // built and woken, then every awake component gets OnSceneLoaded(index),
     // and the new components start in the following frame.
@@ -171,6 +174,8 @@ private:
     };
     struct PendingLoad {
         int index = 0;
+        // Asked for during a load: waits for the next frame's start.
+        bool atNextStart = false;
         std::vector<std::shared_ptr<SceneLoadOperation>> operations;
     };
     struct Hook {
@@ -178,6 +183,20 @@ private:
         FramePhase phase;
         std::function<void()> run;
         bool removed = false;
+    };
+
+    // Held while walking an object's component list by index with calls out:
+    // a component destroyed meanwhile stays listed (destroyed) until the
+    // outermost walk ends, so no walker skips its neighbour.
+    class ComponentWalk {
+    public:
+        explicit ComponentWalk(Engine& engine);
+        ~ComponentWalk();
+        ComponentWalk(const ComponentWalk&) = delete;
+        ComponentWalk& operator=(const ComponentWalk&) = delete;
+
+    private:
+        Engine& engine_;
     };
 
     template <typename F>
@@ -192,6 +211,8 @@ private:
     void ApplyActivity(SceneObject& root);
     void Reparent(SceneObject& object, SceneObject* parent, bool worldPositionStays);
     void MarkDestroying(SceneObject& root);
+    // Marks the tree for destruction and stops its routines and delayed calls.
+    void Doom(SceneObject& root);
     void DestroyObjectNow(SceneObject& root);
     void DestroyComponentNow(Component& c);
     void ProcessDestroyQueues();
@@ -203,6 +224,7 @@ private:
     template <typename F>
     void ForEachStarted(const char* operation, F&& f);
     void Compact();
+    void CompactComponentLists();
     void FlushGraveyard();
 
     // loop (Engine.cpp)
@@ -236,6 +258,8 @@ private:
     bool componentsDirty_ = false;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    int componentWalkDepth_ = 0;
+    std::vector<SceneObject*> componentsToCompact_;
     std::vector<Handle<Component>> awakeQueue_;
     std::size_t awakeHead_ = 0;
     int flushDepth_ = 0;
@@ -248,6 +272,7 @@ private:
     std::vector<SceneEntry> scenes_;
     int activeScene_ = -1;
     std::optional<PendingLoad> pendingLoad_;
+    bool loading_ = false;
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
 
     bool stepping_ = false;

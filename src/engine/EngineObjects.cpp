@@ -18,6 +18,16 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     std::unique_ptr<SceneObject> made(new SceneObject(*this, std::move(name)));
     SceneObject& o = *made;
+    if (parent && parent->destroyed_) {
+        // Its parent's memory goes at the end of the frame: the child goes with it, never in play.
+        Debug::LogWarning("Engine:CreateObject: parent \"" + parent->name_ + "\" of \"" + o.name_ +
+                          "\" is destroyed; the object is made destroyed");
+        o.pendingDestroy_ = true;
+        o.destroyed_ = true;
+        o.life_.reset();
+        graveyard_.push_back(std::move(made));
+        return o;
+    }
     o.listIndex_ = objects_.size();
     objects_.push_back(std::move(made));
     if (parent) {
@@ -86,6 +96,27 @@ void Engine::SetComponentEnabled(Component& c, bool enabled) {
     UpdateLive(c);
 }
 
+Engine::ComponentWalk::ComponentWalk(Engine& engine) : engine_(engine) { ++engine_.componentWalkDepth_; }
+
+Engine::ComponentWalk::~ComponentWalk() {
+    if (--engine_.componentWalkDepth_ == 0) engine_.CompactComponentLists();
+}
+
+void Engine::CompactComponentLists() {
+    if (componentWalkDepth_ > 0) return;
+    for (std::size_t i = 0; i < componentsToCompact_.size(); ++i) {
+        SceneObject* o = componentsToCompact_[i];
+        o->compactPending_ = false;
+        if (o->destroyed_) continue;  // its components go with it
+        auto& owned = o->components_;
+        for (auto& c : owned) {
+            if (c->destroyed_) componentGraveyard_.push_back(std::move(c));
+        }
+        std::erase(owned, nullptr);
+    }
+    componentsToCompact_.clear();
+}
+
 void Engine::ApplyActivity(SceneObject& root) {
     // Recompute the flags first, then notify, so every hook sees the final state.
     std::vector<SceneObject*> changed;
@@ -99,10 +130,12 @@ void Engine::ApplyActivity(SceneObject& root) {
         for (SceneObject* child : o.children_) self(self, *child, active);
     };
     recompute(recompute, root, root.parent_ ? root.parent_->activeInHierarchy_ : true);
+    ComponentWalk walk(*this);
     for (SceneObject* o : changed) {
         if (o->destroyed_) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
+            if (c.destroyed_) continue;
             if (o->activeInHierarchy_) {
                 if (c.awake_) {
                     UpdateLive(c);
@@ -125,6 +158,13 @@ void Engine::Reparent(SceneObject& object, SceneObject* parent, bool worldPositi
         Debug::LogWarning("SceneObject:SetParent: \"" + object.name_ + "\" cannot become a child of its own descendant");
         return;
     }
+    if (parent && parent->destroyed_) {
+        Debug::LogWarning("SceneObject:SetParent: \"" + object.name_ + "\" cannot become a child of \"" +
+                          parent->name_ + "\": it is destroyed");
+        return;
+    }
+    // Doomed with a tree it now leaves: it was put out of play, so it still goes, on its own.
+    const bool doomed = object.pendingDestroy_;
     Transform& t = object.transform_;
     const Vector3 position = t.position();
     const Quaternion rotation = t.rotation();
@@ -141,7 +181,11 @@ void Engine::Reparent(SceneObject& object, SceneObject* parent, bool worldPositi
         }
         t.SetLocalScale(parentScale);
     }
-    if (parent && parent->destroying()) MarkDestroying(object);
+    if (parent && parent->destroying()) {
+        Doom(object);
+    } else if (doomed) {
+        destroyQueue_.emplace_back(object);
+    }
     ApplyActivity(object);
 }
 
@@ -150,19 +194,25 @@ void Engine::MarkDestroying(SceneObject& root) {
     for (SceneObject* child : root.children_) MarkDestroying(*child);
 }
 
-void Engine::Destroy(SceneObject& object) {
-    if (object.destroying() || tearingDown_) return;
-    MarkDestroying(object);
-    destroyQueue_.emplace_back(object);
+void Engine::Doom(SceneObject& root) {
+    MarkDestroying(root);
     // Out of play at once: only the running step finishes.
     std::vector<SceneObject*> subtree;
-    CollectSubtree(object, subtree);
+    CollectSubtree(root, subtree);
+    ComponentWalk walk(*this);
     for (SceneObject* o : subtree) {
-        for (auto& c : o->components_) {
-            routines_.StopAll(*c);
-            delayed_.Cancel(*c);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            routines_.StopAll(c);
+            delayed_.Cancel(c);
         }
     }
+}
+
+void Engine::Destroy(SceneObject& object) {
+    if (object.destroying() || tearingDown_) return;
+    destroyQueue_.emplace_back(object);
+    Doom(object);
 }
 
 void Engine::Destroy(Component& component) {
@@ -187,14 +237,17 @@ void Engine::DontDestroyOnLoad(SceneObject& object) { object.root().kept_ = true
 
 void Engine::DestroyObjectNow(SceneObject& root) {
     if (root.destroyed_) return;
+    // Hooks below may destroy components of these objects: they stay listed until the walk ends.
+    ComponentWalk walk(*this);
     std::vector<SceneObject*> subtree;
     CollectSubtree(root, subtree);
     for (SceneObject* o : subtree) o->pendingDestroy_ = true;
     // Nothing of the dying objects runs again: routines and calls go first.
     for (SceneObject* o : subtree) {
-        for (auto& c : o->components_) {
-            routines_.StopAll(*c);
-            delayed_.Cancel(*c);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            routines_.StopAll(c);
+            delayed_.Cancel(c);
         }
     }
     for (SceneObject* o : subtree) {
@@ -225,13 +278,14 @@ void Engine::DestroyObjectNow(SceneObject& root) {
         o->pendingDestroy_ = true;
         o->destroyed_ = true;
         o->life_.reset();
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
             routines_.StopAll(*c);
             delayed_.Cancel(*c);
             c->live_ = false;
             c->destroyed_ = true;
             c->life_.reset();
-            if (c->listIndex_ < components_.size() && components_[c->listIndex_] == c.get()) {
+            if (c->listIndex_ < components_.size() && components_[c->listIndex_] == c) {
                 components_[c->listIndex_] = nullptr;
                 componentsDirty_ = true;
             }
@@ -265,7 +319,16 @@ void Engine::DestroyComponentNow(Component& c) {
         components_[c.listIndex_] = nullptr;
         componentsDirty_ = true;
     }
-    auto& owned = c.object_->components_;
+    SceneObject& o = *c.object_;
+    if (componentWalkDepth_ > 0) {
+        // Someone is walking the list by index: it stays there, destroyed, until the walk ends.
+        if (!o.compactPending_) {
+            o.compactPending_ = true;
+            componentsToCompact_.push_back(&o);
+        }
+        return;
+    }
+    auto& owned = o.components_;
     auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != owned.end()) {
         componentGraveyard_.push_back(std::move(*it));
@@ -327,6 +390,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::Compact() {
+    CompactComponentLists();
     if (objectsDirty_) {
         std::erase(objects_, nullptr);
         for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->listIndex_ = i;
@@ -340,6 +404,7 @@ void Engine::Compact() {
 }
 
 void Engine::FlushGraveyard() {
+    if (componentWalkDepth_ > 0) return;  // a walker may still stand on one of them
     // Component destructors may call back into the engine; release a detached batch.
     while (!graveyard_.empty() || !componentGraveyard_.empty()) {
         auto objects = std::move(graveyard_);

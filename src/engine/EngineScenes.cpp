@@ -60,13 +60,21 @@ void Engine::RequestLoad(int index, std::shared_ptr<SceneLoadOperation> operatio
     if (quit_) return;
     if (!pendingLoad_) pendingLoad_.emplace();
     pendingLoad_->index = index;
+    pendingLoad_->atNextStart = loading_;
     // A replaced request's operation completes with the load that replaced it.
     if (operation) pendingLoad_->operations.push_back(std::move(operation));
 }
 
 void Engine::PerformPendingLoad() {
     PendingLoad load = std::move(*pendingLoad_);
-    pendingLoad_.reset();  // requests made during the load wait for the next frame's end
+    pendingLoad_.reset();
+    // Requests made during the load (a builder, an OnDestroy, a scene-loaded
+    // hook) wait for the next frame's start, never this frame's end.
+    loading_ = true;
+    struct EndLoading {
+        bool& flag;
+        ~EndLoading() { flag = false; }
+    } endLoading{loading_};
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         SceneObject* o = objects_[i].get();
         if (o && !o->destroyed_ && !o->parent_ && !o->kept_) DestroyObjectNow(*o);
@@ -78,6 +86,8 @@ void Engine::PerformPendingLoad() {
         if (scene.build) scene.build(*this);
     } catch (const std::exception& e) {
         Debug::LogWarning("Engine:LoadScene: building \"" + scene.name + "\" failed: " + e.what());
+    } catch (...) {
+        Debug::LogWarning("Engine:LoadScene: building \"" + scene.name + "\" failed: unknown exception");
     }
     EndBatch();
     const int index = load.index;
@@ -99,6 +109,11 @@ SceneObject* Engine::Instantiate(std::string_view templateName, SceneObject* par
     auto it = templates_.find(templateName);
     if (it == templates_.end()) {
         Debug::LogWarning("Engine:Instantiate: no template named \"" + std::string(templateName) + "\"");
+        return nullptr;
+    }
+    if (parent && parent->destroyed_) {
+        Debug::LogWarning("Engine:Instantiate: parent \"" + parent->name_ + "\" of \"" + std::string(templateName) +
+                          "\" is destroyed");
         return nullptr;
     }
     // Copied: the builder may register templates itself.

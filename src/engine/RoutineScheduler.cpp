@@ -248,13 +248,27 @@ void RoutineScheduler::ResumeWaiting() {
     for (std::size_t k = 0; k < scan_.size(); ++k) {
         const Entry e = scan_[k];
         if (!Valid(e)) continue;
+        // A predicate or operation is a call out, like a step: marked running,
+        // its routine can only be asked to stop meanwhile, so the frame (and
+        // the predicate inside it) lives until the check has returned.
+        slots_[e.slot].running = true;
         bool due = false;
+        std::exception_ptr error;
         try {
             due = IsDue(e.slot);
         } catch (...) {
-            // A throwing predicate or operation ends the routine like a throwing step.
-            slots_[e.slot].handle.promise().error = std::current_exception();
-            Finish(e.slot, true);
+            error = std::current_exception();
+        }
+        Slot& s = slots_[e.slot];  // the slots may have grown meanwhile
+        s.running = false;
+        if (error) {
+            // A throwing check ends the routine like a throwing step.
+            s.handle.promise().error = error;
+            Finish(e.slot, !s.stopRequested);
+            continue;
+        }
+        if (s.stopRequested) {
+            Finish(e.slot, false);
             continue;
         }
         if (due) {

@@ -39,7 +39,8 @@ public:
     // The component a running routine belongs to; nullptr once it ended.
     const Component* OwnerOf(RoutineHandle handle) const;
     // A finished, stopped or never-started routine is a no-op. A routine that
-    // stops itself (or is stopped while running) ends at its next suspension.
+    // stops itself (or is stopped while running) ends at its next suspension;
+    // one stopped from its own wait's predicate ends once the predicate returned.
     void Stop(RoutineHandle handle);
     void StopNamed(const Component& owner, std::string_view name);
     void StopAll(const Component& owner);

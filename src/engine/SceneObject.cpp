@@ -103,7 +103,8 @@ void SceneObject::SendMessage(std::string_view method, std::string_view argument
 
 void SceneObject::DeliverMessage(std::string_view method, std::string_view argument) const {
     bool delivered = false;
-    // By index: a receiver may add components.
+    // By index: a receiver may add components; one it destroys stays listed until the walk ends.
+    Engine::ComponentWalk walk(engine_);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (c.destroying()) continue;

@@ -118,6 +118,8 @@ private:
     bool pendingDestroy_ = false;
     bool destroyed_ = false;
     bool kept_ = false;
+    // Holds destroyed components left in place during a walk of the list.
+    bool compactPending_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "EngineTestSupport.h"
 #include "engine/Debug.h"
 
@@ -123,6 +126,57 @@ TEST_F(DelayedCallsTest, ACallMayCancelItselfAndUnknownNamesAreWarnings) {
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "Caller:Invoke: no method \"NoSuchThing\""));
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "Caller:InvokeRepeating: no method \"NoSuchThing\""));
     EXPECT_FALSE(caller.IsInvoking());
+}
+
+TEST_F(DelayedCallsTest, ARepeatingCallNeedsAPositiveFinitePeriod) {
+    ScopedLogCapture capture;
+    Caller& caller = MakeCaller();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double period : {0.0, -0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(period);
+        capture.sink().Clear();
+        caller.InvokeRepeating("Tick", 0.0, period);
+        EXPECT_FALSE(caller.IsInvoking());
+        EXPECT_TRUE(capture->Contains(LogLevel::Warning, "Caller:InvokeRepeating: period"));
+    }
+    Frames(3, 0.1);
+    EXPECT_TRUE(caller.fired.empty());
+    caller.Invoke("Tick", 0.0);  // a one-off call has no period
+    Frame(0.1);
+    EXPECT_EQ(caller.fired.size(), 1u);
+}
+
+TEST_F(DelayedCallsTest, APeriodTooSmallToAddUpFiresOncePerFrameWithoutCatchingUp) {
+    struct Case {
+        const char* name;
+        double startTime;
+        double period;
+        double frame;
+    };
+    const std::vector<Case> cases = {
+        {"below the spacing of doubles at the time", 1.0e6, 1.0e-12, 0.5},
+        {"a hundred billion periods behind", 0.0, 1.0e-9, 100.0},
+        {"the smallest double", 1.0, std::numeric_limits<double>::denorm_min(), 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock caseClock;
+        Engine e(caseClock);
+        caseClock.Advance(c.startTime);
+        e.Step();
+        Caller& caller = e.CreateObject("c").AddComponent<Caller>();
+        caller.InvokeRepeating("Tick", 0.0, c.period);
+        for (int i = 0; i < 3; ++i) {
+            caseClock.Advance(c.frame);
+            e.Step();
+        }
+        EXPECT_EQ(caller.frames, (std::vector<std::uint64_t>{2, 3, 4}));
+        // Paused game time: nothing more is due.
+        e.SetTimeScale(0.0f);
+        caseClock.Advance(c.frame);
+        e.Step();
+        EXPECT_EQ(caller.frames.size(), 3u);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Scene loads and templates.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "EngineTestSupport.h"
 #include "engine/Debug.h"
 
@@ -169,6 +172,97 @@ TEST_F(EngineScenesTest, TemplatesBuildTheirTreeBeforeAnyPartWakes) {
     ScopedLogCapture capture;
     EXPECT_EQ(engine.Instantiate("Missing"), nullptr);
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "Engine:Instantiate: no template named \"Missing\""));
+}
+
+TEST_F(EngineScenesTest, ADestroyCalledDuringAnEndOfFrameLoadTakesEffectThatFrame) {
+    struct Case {
+        const char* name;
+        // Arranges for `destroy` to be called during the load of scene 2.
+        std::function<void(std::function<void()> destroy)> arrange;
+    };
+    std::function<void()> inBuild;
+    engine.AddScene("Third", [&](Engine& e) {
+        e.CreateObject("third");
+        if (inBuild) inBuild();
+    });
+    const std::vector<Case> cases = {
+        {"an old scene's OnDestroy",
+         [this](std::function<void()> destroy) {
+             engine.Find("lobbyA")->GetComponent<Configured>()->onDestroy = destroy;
+         }},
+        {"the new scene's builder", [&](std::function<void()> destroy) { inBuild = destroy; }},
+        {"a scene-loaded handler",
+         [this](std::function<void()> destroy) {
+             engine.Find("keeper")->GetComponent<Recorder>()->onSceneLoaded = [destroy](int) { destroy(); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inBuild = nullptr;
+        engine.LoadScene(0);
+        Frame();
+        Quiet();
+        SceneObject& keeper = engine.CreateObject("keeper");
+        engine.DontDestroyOnLoad(keeper);
+        keeper.AddComponent<Recorder>(log, "k").recordUpdates = false;
+        SceneObject& victim = engine.CreateObject("victim");
+        engine.DontDestroyOnLoad(victim);
+        victim.AddComponent<Recorder>(log, "victim").recordUpdates = false;
+        Handle<SceneObject> victimHandle(victim);
+        c.arrange([this, victimHandle] {
+            if (victimHandle) engine.Destroy(*victimHandle);
+        });
+        auto& asker = keeper.AddComponent<Recorder>(log, "asker");
+        asker.recordUpdates = false;
+        asker.onUpdate = [this] { engine.LoadScene(2); };
+        Frame();
+        EXPECT_EQ(engine.activeSceneName(), "Third");
+        EXPECT_FALSE(victimHandle);
+        EXPECT_EQ(Only("victim.OnDestroy").size(), 1u);
+        engine.Destroy(keeper);
+        Frame();
+        log.clear();
+    }
+}
+
+TEST_F(EngineScenesTest, ALoadAskedForDuringALoadWaitsForTheNextFramesStart) {
+    SceneObject& keeper = engine.CreateObject("keeper");
+    engine.DontDestroyOnLoad(keeper);
+    auto& k = keeper.AddComponent<Recorder>(log, "k");
+    k.recordUpdates = false;
+    // The lobby always hands over to the viewer.
+    k.onSceneLoaded = [this](int index) {
+        if (index == 0) engine.LoadScene("StandaloneViewer");
+    };
+    Frame();
+
+    // Asked for between frames: the lobby loads at the start, runs its frame, and is replaced at the next start.
+    engine.LoadScene("MainLobby");
+    log.clear();
+    Frame();
+    EXPECT_EQ(engine.activeSceneName(), "MainLobby");
+    EXPECT_EQ(Only("la."), (Log{"la.Awake", "la.OnEnable", "la.SceneLoaded0", "la.Start", "la.FixedUpdate",
+                                "la.Update", "la.LateUpdate"}));
+    log.clear();
+    Frame();
+    EXPECT_EQ(engine.activeSceneName(), "StandaloneViewer");
+    EXPECT_EQ(log, (Log{"la.OnDisable", "la.OnDestroy", "lb.OnDisable", "lb.OnDestroy", "v.Awake", "v.OnEnable",
+                        "k.SceneLoaded1", "v.SceneLoaded1", "v.Start"}));
+
+    // Asked for during the frame: the lobby loads at its end, and the viewer at the next start.
+    k.onUpdate = [this] {
+        if (engine.activeSceneIndex() == 1) engine.LoadScene(0);
+    };
+    log.clear();
+    Frame();
+    k.onUpdate = nullptr;
+    EXPECT_EQ(engine.activeSceneName(), "MainLobby");
+    EXPECT_EQ(Only("la."), (Log{"la.Awake", "la.OnEnable", "la.SceneLoaded0"}));
+    log.clear();
+    Frame();
+    EXPECT_EQ(engine.activeSceneName(), "StandaloneViewer");
+    EXPECT_EQ(Only("la."), (Log{"la.OnDisable", "la.OnDestroy"}));
+    EXPECT_EQ(Only("v.Start").size(), 1u);
 }
 
 }  // namespace

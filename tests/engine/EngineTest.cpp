@@ -54,6 +54,14 @@ TEST_F(EngineFrameTest, OneFrameRunsItsPhasesInOrder) {
     engine.AddFrameService(service);
     engine.AddPhaseHook(FramePhase::Input, [&] { order.push_back("input"); });
     engine.AddPhaseHook(FramePhase::Render, [&] { order.push_back("render"); });
+    engine.AddPhaseHook(FramePhase::Animate, [&] { order.push_back("animate"); });
+    // Made in the second frame's Input phase: it starts before that frame's Update.
+    engine.AddPhaseHook(FramePhase::Input, [&] {
+        if (Time::frameCount() != 2) return;
+        auto& late = engine.CreateObject("late").AddComponent<Recorder>(log, "late");
+        late.recordUpdates = false;
+        late.onStart = [&] { order.push_back("start of one made in input"); };
+    });
 
     auto& p = engine.CreateObject("probe").AddComponent<Probe>(log);
     p.notes = &order;
@@ -66,12 +74,16 @@ TEST_F(EngineFrameTest, OneFrameRunsItsPhasesInOrder) {
     Frame();  // first frame: Starts and the routine's first wait
     order.clear();
 
+    // Made between frames: it starts after the inbox, before the fixed steps.
+    auto& fresh = engine.CreateObject("fresh").AddComponent<Recorder>(log, "fresh");
+    fresh.recordUpdates = false;
+    fresh.onStart = [&] { order.push_back("start"); };
     engine.inbox().Post("probe", "Ping");
     p.Invoke("Delayed", 0.0);
     engine.Destroy(doomed.gameObject());
     Frame();
-    EXPECT_EQ(order, (Log{"service", "message", "fixed", "input", "update", "invoke", "routine", "late", "render",
-                          "eof", "destroy"}));
+    EXPECT_EQ(order, (Log{"service", "message", "start", "fixed", "input", "start of one made in input", "update",
+                          "invoke", "routine", "animate", "late", "render", "eof", "destroy"}));
 }
 
 TEST_F(EngineFrameTest, FixedStepsFollowTheAccumulatedDeltaAtMostFivePerFrame) {

@@ -353,3 +353,148 @@ TEST_F(RoutineSchedulerTest, StoppedRoutinesReleaseTheirLocals) {
 }
 
 }  // namespace
+
+// What a wait's check may do to its own routine while it runs.
+struct CheckAction {
+    const char* name;
+    std::function<void(Component&, Log&)> act;
+    // A routine the action starts in the freed slot keeps running.
+    bool startsAnother;
+};
+
+class ActingOperation final : public AsyncOperation {
+public:
+    std::function<bool()> check;
+    bool isDone() const override { return check(); }
+};
+
+struct PolledOwner : Component {
+    Log* log = nullptr;
+    std::function<bool()> check;
+    std::shared_ptr<ActingOperation> operation;
+    Routine OnPredicate() {
+        co_await WaitUntil{[this] { return check(); }};
+        log->push_back("resumed");
+    }
+    Routine OnOperation() {
+        co_await operation;
+        log->push_back("resumed");
+    }
+};
+
+TEST_F(RoutineSchedulerTest, AWaitCheckMayEndItsOwnRoutine) {
+    const std::vector<CheckAction> actions = {
+        {"destroys its object", [](Component& c, Log&) { c.engine().Destroy(c.gameObject()); }, false},
+        {"destroys its object at once", [](Component& c, Log&) { c.engine().DestroyImmediate(c.gameObject()); }, false},
+        {"destroys its component at once", [](Component& c, Log&) { c.engine().DestroyImmediate(c); }, false},
+        {"deactivates its object", [](Component& c, Log&) { c.gameObject().SetActive(false); }, false},
+        {"stops every routine", [](Component& c, Log&) { c.StopAllCoroutines(); }, false},
+        {"stops and starts another in the freed slot",
+         [](Component& c, Log& out) {
+             c.StopAllCoroutines();
+             c.StartCoroutine(Steps(&out, "new", 2));
+         },
+         true},
+    };
+    for (const CheckAction& a : actions) {
+        for (bool viaOperation : {false, true}) {
+            for (bool throwsAfter : {false, true}) {
+                SCOPED_TRACE(std::string(a.name) + (viaOperation ? ", operation" : ", predicate") +
+                             (throwsAfter ? ", then throws" : ", then true"));
+                ScopedLogCapture capture;
+                Log caseLog;
+                ManualClock caseClock;
+                Engine e(caseClock);
+                auto& owner = e.CreateObject("o").AddComponent<PolledOwner>();
+                owner.log = &caseLog;
+                Component* self = &owner;
+                bool acted = false;
+                owner.check = [&, self] {
+                    if (!acted) {
+                        acted = true;
+                        a.act(*self, caseLog);
+                    }
+                    if (throwsAfter) throw std::runtime_error("check failed");
+                    return true;
+                };
+                owner.operation = std::make_shared<ActingOperation>();
+                owner.operation->check = owner.check;
+                owner.StartCoroutine(viaOperation ? owner.OnOperation() : owner.OnPredicate());
+                for (int i = 0; i < 4; ++i) {
+                    caseClock.Advance(0.02);
+                    e.Step();
+                }
+                EXPECT_TRUE(acted);
+                if (a.startsAnother) {
+                    EXPECT_EQ(caseLog, (Log{"new0", "new1", "new-end"}));
+                } else {
+                    EXPECT_EQ(caseLog, Log{});
+                }
+                EXPECT_EQ(e.routines().activeCount(), 0u);
+                EXPECT_EQ(capture->Contains(LogLevel::Warning, "check failed"), throwsAfter);
+            }
+        }
+    }
+}
+
+struct SelfDestroying : Recorder {
+    using Recorder::Recorder;
+    Log* notes = nullptr;
+    // phase 0: in the first step; 1: in the routine phase; 2: at the end of the frame.
+    Routine Run(int phase, std::function<void(SelfDestroying&)> destroy) {
+        if (phase == 1) co_await NextFrame{};
+        if (phase == 2) co_await WaitForEndOfFrame{};
+        destroy(*this);
+        notes->push_back("step goes on");
+        co_await NextFrame{};
+        notes->push_back("resumed");
+    }
+};
+
+TEST_F(RoutineSchedulerTest, ARoutineMayDestroyItsOwnObjectOrComponent) {
+    struct Case {
+        const char* name;
+        std::function<void(SelfDestroying&)> destroy;
+        bool immediate;
+        bool wholeObject;
+    };
+    const std::vector<Case> cases = {
+        {"Destroy(object)", [](SelfDestroying& s) { s.engine().Destroy(s.gameObject()); }, false, true},
+        {"DestroyImmediate(object)", [](SelfDestroying& s) { s.engine().DestroyImmediate(s.gameObject()); }, true,
+         true},
+        {"Destroy(component)", [](SelfDestroying& s) { s.engine().Destroy(s); }, false, false},
+        {"DestroyImmediate(component)", [](SelfDestroying& s) { s.engine().DestroyImmediate(s); }, true, false},
+    };
+    for (const Case& c : cases) {
+        for (int phase : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " in phase " + std::to_string(phase));
+            Log hooks, notes;
+            ManualClock caseClock;
+            Engine e(caseClock);
+            SceneObject& object = e.CreateObject("o");
+            auto& s = object.AddComponent<SelfDestroying>(hooks, "s");
+            s.recordUpdates = false;
+            s.notes = &notes;
+            Handle<SceneObject> objectHandle(object);
+            Handle<SelfDestroying> componentHandle(s);
+            caseClock.Advance(0.02);
+            e.Step();  // past Start
+            hooks.clear();
+            s.StartCoroutine(s.Run(phase, c.destroy));
+            if (phase == 0) {
+                EXPECT_EQ(notes, Log{"step goes on"});
+                EXPECT_EQ(static_cast<bool>(componentHandle), !c.immediate);
+                EXPECT_EQ(hooks.empty(), !c.immediate);
+            }
+            for (int i = 0; i < 3; ++i) {
+                caseClock.Advance(0.02);
+                e.Step();
+            }
+            EXPECT_EQ(notes, Log{"step goes on"});
+            EXPECT_EQ(hooks, (Log{"s.OnDisable", "s.OnDestroy"}));
+            EXPECT_FALSE(componentHandle);
+            EXPECT_EQ(static_cast<bool>(objectHandle), !c.wholeObject);
+            EXPECT_EQ(e.routines().activeCount(), 0u);
+        }
+    }
+}
