@@ -62,7 +62,7 @@ void TestInternetConnectivity::networkCheck() {
 }
 
 engine::Routine TestInternetConnectivity::CallChecks() {
-    co_await engine::WaitForSeconds(firstDelaySeconds);
+    co_await engine::WaitForSeconds(5.0);
     CallChecky();
 }
 

@@ -20,7 +20,7 @@ TEST(ColorHSVTest, ConvertsAroundTheHueCircle) {
         {360, 1, 1, {1, 0, 0, 1}},        {30, 1, 1, {1, 0.5f, 0, 1}},  {90, 0.5f, 1, {0.75f, 1, 0.5f, 1}},
         {200, 0, 0.3f, {0.3f, 0.3f, 0.3f, 1}},  // no saturation: grey whatever the hue
         {-60, 1, 1, {1, 0, 1, 1}},        {-30, 1, 1, {1, 0, 0.5f, 1}}, {720, 1, 0.5f, {0.5f, 0, 0, 1}},
-        {1.0e30f, 1, 1, {1, 0, 0, 1}},    {NAN, 1, 1, {1, 0, 0, 1}},
+        {NAN, 1, 1, {1, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         const engine::Color got = devtools::ColorHSV(c.h, c.s, c.v).ToColor();
@@ -28,6 +28,14 @@ TEST(ColorHSVTest, ConvertsAroundTheHueCircle) {
         EXPECT_NEAR(got.g, c.expected.g, 1e-5f) << "hue " << c.h;
         EXPECT_NEAR(got.b, c.expected.b, 1e-5f) << "hue " << c.h;
         EXPECT_EQ(got.a, 1.0f);
+    }
+    // A hue far beyond one turn still gives a colour (no cast of a huge float).
+    for (float huge : {1.0e30f, -1.0e30f, INFINITY}) {
+        const engine::Color c = devtools::ColorHSV(huge, 1, 1).ToColor();
+        for (float channel : {c.r, c.g, c.b}) {
+            EXPECT_GE(channel, 0.0f) << huge;
+            EXPECT_LE(channel, 1.0f) << huge;
+        }
     }
     EXPECT_EQ(devtools::ColorHSV(10, 0, 0.2f, 0.4f).ToColor().a, 0.4f);
     EXPECT_EQ(devtools::ColorHSV(10, 1, 1, 0.4f).ToColor().a, 0.4f);
@@ -41,13 +49,13 @@ TEST(Plane3IntersectTest, MeetsAtTheCommonPointOrNowhere) {
     EXPECT_NEAR(p.x, 1, 1e-6f);
     EXPECT_NEAR(p.y, 2, 1e-6f);
     EXPECT_NEAR(p.z, 3, 1e-6f);
-    // Tilted planes: x + y = 0, y − z = 1, z = 2 → (−3, 3, 2).
+    // Tilted planes: x + y = 0, y − z = 1, z = 3 → (−4, 4, 3).
     const Plane a{glm::normalize(engine::Vector3(1, 1, 0)), 0.0f};
     const Plane b{glm::normalize(engine::Vector3(0, 1, -1)), -1.0f / std::sqrt(2.0f)};
     const engine::Vector3 q = devtools::Plane3Intersect(a, b, z);
-    EXPECT_NEAR(q.x, -3, 1e-5f);
-    EXPECT_NEAR(q.y, 3, 1e-5f);
-    EXPECT_NEAR(q.z, 2, 1e-5f);
+    EXPECT_NEAR(q.x, -4, 1e-5f);
+    EXPECT_NEAR(q.y, 4, 1e-5f);
+    EXPECT_NEAR(q.z, 3, 1e-5f);
     // Two parallel planes have no common point.
     const Plane x2{{1, 0, 0}, -5};
     const engine::Vector3 none = devtools::Plane3Intersect(x, x2, z);
