@@ -9,6 +9,7 @@
 #include "devtools/LineRendererMesh.h"
 #include "devtools/NavPointEvaluator.h"
 #include "devtools/NavPointIndicator.h"
+#include "devtools/NavPointTemplates.h"
 #include "devtools/SampleDownloads.h"
 #include "devtools/TestHarnesses.h"
 #include "devtools/TestInternetConnectivity.h"
@@ -32,8 +33,6 @@
 namespace devtools {
 
 namespace {
-
-constexpr const char* kMarkerTemplate = "DevtoolsNavPointMarker";
 
 const std::vector<std::string> kNames = {
     "connectivity", "rooms",     "download",  "video",        "render-demo",   "thumbnails",  "navpoints",
@@ -89,26 +88,6 @@ engine::MeshPtr Cube() {
     mesh->SetVertices(std::move(v));
     mesh->SetTriangles(std::move(t), 0);
     return mesh;
-}
-
-void MarkerTemplate(engine::SceneObject& root) {
-    engine::Engine& engine = root.engine();
-    root.SetLayer(engine::Layers::UI);
-    auto& rect = root.AddComponent<engine::RectTransform>();
-    rect.sizeDelta = {0.4f, 0.4f};
-    root.AddComponent<engine::Canvas>();
-    root.AddComponent<engine::GraphicRaycaster>();
-    auto& group = root.AddComponent<engine::CanvasGroup>();
-    auto& fade = root.AddComponent<NavPointFade>();
-    auto& face = engine.CreateObject("Button", &root);
-    face.SetLayer(engine::Layers::UI);
-    face.AddComponent<engine::RectTransform>().sizeDelta = {0.4f, 0.4f};
-    face.AddComponent<engine::Image>().color = {0.1f, 0.8f, 1.0f, 0.9f};
-    auto& button = face.AddComponent<engine::Button>();
-    auto& indicator = root.AddComponent<NavPointIndicator>();
-    indicator.cg = &group;
-    indicator.btn = &button;
-    indicator.angleFade = &fade;
 }
 
 engine::SceneObject& ToolObject(engine::Engine& engine, const std::string& name) {
@@ -179,9 +158,9 @@ bool BuildDevtool(engine::Engine& engine, const std::string& name, const Devtool
     } else if (name == "thumbnails") {
         ToolObject(engine, name).AddComponent<DelayedSequentialLoad>().path = s.filesBase;
     } else if (name == "navpoints") {
-        if (!engine.HasTemplate(kMarkerTemplate)) engine.RegisterTemplate(kMarkerTemplate, MarkerTemplate);
+        RegisterNavPointTemplates(engine);
         auto& nav = ToolObject(engine, name).AddComponent<NavPointEvaluator>();
-        nav.markerTemplate = kMarkerTemplate;
+        nav.markerTemplate = kNavPointMarkerTemplate;
         nav.LSkybox = RendererNamed(engine, "LSkyMesh");
         nav.RSkybox = RendererNamed(engine, "RSkyMesh");
         for (int i = 0; i < 4; ++i) {
