@@ -2,6 +2,8 @@
 
 #include "DevtoolsFixture.h"
 #include "FakeSampleRooms.h"
+#include "engine/Button.h"
+#include "engine/Text.h"
 
 using devtools::DevGui;
 using devtools::DevGuiLayer;
@@ -69,13 +71,21 @@ TEST_F(SampleRoomClientTest, ConnectsAndOffersRoomButtonsOnlyWhileConnectedOutsi
         EXPECT_EQ(rooms->calls.back(), c.call);
     }
     EXPECT_EQ(rooms->calls.size(), 4u) << "each click once";
+    // The shown buttons are engine buttons: a pointer click on one is the same click.
+    engine::SceneObject* shown = engine.Find("Widget2");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetComponentInChildren<engine::Text>()->text(), "Join private Room");
+    shown->GetComponent<engine::Button>()->onClick.Invoke();
+    Frame();
+    EXPECT_EQ(rooms->calls.back(), "Join SecretRoom");
+    EXPECT_EQ(rooms->calls.size(), 5u);
 
     rooms->Joined("test1");
     Frame();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Joined"})) << "no buttons in a room";
     Press(platform::Key::MousePrimary);
-    EXPECT_EQ(rooms->calls.back(), "JoinRandom") << "a click in a room does nothing";
-    EXPECT_EQ(rooms->calls.size(), 4u);
+    EXPECT_EQ(rooms->calls.back(), "Join SecretRoom") << "a click in a room does nothing";
+    EXPECT_EQ(rooms->calls.size(), 5u);
 }
 
 TEST_F(SampleRoomClientTest, ClickOutsideARoomJoinsARandomOne) {
