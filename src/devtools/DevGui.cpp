@@ -86,6 +86,8 @@ DevGuiLayer::Slot& DevGuiLayer::SlotAt(std::size_t index) {
         captionRect.sizeDelta = {0.0f, 0.0f};
         auto& text = caption.AddComponent<engine::Text>();
         text.SetFontSize(18);
+        // Only the button faces take the pointer; labels never stand in front of what is behind them.
+        text.raycastTarget = false;
         slots_.push_back({&o, &text, &button});
     }
     return slots_[index];
@@ -129,7 +131,9 @@ void DevGuiLayer::Show() {
         rect->sizeDelta = {widgets[i].rect.width, widgets[i].rect.height};
         rect->SetAnchoredPosition({widgets[i].rect.x, -widgets[i].rect.y});
         const bool isButton = widgets[i].kind == DevGui::Widget::Kind::Button;
-        o->GetComponent<engine::Image>()->SetEnabled(isButton);
+        auto* face = o->GetComponent<engine::Image>();
+        face->SetEnabled(isButton);
+        face->raycastTarget = isButton;
         if (auto* button = slot.button.get()) button->SetEnabled(isButton);
         if (auto* text = slot.text.get()) text->SetText(widgets[i].text);
     }
