@@ -127,13 +127,15 @@ void DevGuiLayer::Show() {
         engine::SceneObject* o = slot.object.get();
         if (!o) continue;
         o->SetActive(true);
-        auto* rect = o->GetComponent<engine::RectTransform>();
-        rect->sizeDelta = {widgets[i].rect.width, widgets[i].rect.height};
-        rect->SetAnchoredPosition({widgets[i].rect.x, -widgets[i].rect.y});
+        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
+            rect->sizeDelta = {widgets[i].rect.width, widgets[i].rect.height};
+            rect->SetAnchoredPosition({widgets[i].rect.x, -widgets[i].rect.y});
+        }
         const bool isButton = widgets[i].kind == DevGui::Widget::Kind::Button;
-        auto* face = o->GetComponent<engine::Image>();
-        face->SetEnabled(isButton);
-        face->raycastTarget = isButton;
+        if (auto* face = o->GetComponent<engine::Image>()) {
+            face->SetEnabled(isButton);
+            face->raycastTarget = isButton;
+        }
         if (auto* button = slot.button.get()) button->SetEnabled(isButton);
         if (auto* text = slot.text.get()) text->SetText(widgets[i].text);
     }
