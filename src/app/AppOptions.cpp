@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "devtools/DevtoolsAssembly.h"
 #include "engine/Debug.h"
 
 namespace app {
@@ -34,6 +35,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return engine::ParseLogLevel(v, level) ? std::string() : std::string("must be log, warning or error");
         });
     cli.add_option("--settings", o.settings, "The settings file (keys, hosts, credentials)");
+    cli.add_option("--devtools", o.devtools, "Place a developer component in the first scene (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::IsMember(devtools::DevtoolNames()));
 
     // CLI11 wants argv order reversed when given a vector.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

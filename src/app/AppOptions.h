@@ -25,6 +25,8 @@ struct AppOptions {
     std::string logFile;
     std::string logLevel = "log";
     std::string settings;
+    // Developer components to place in the first scene (repeatable).
+    std::vector<std::string> devtools;
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 #include "app/Scenes.h"
 #include "binding/TimeMaster.h"
 #include "content/Configuration.h"
+#include "devtools/DevtoolsAssembly.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSdlOutput.h"
@@ -119,6 +120,11 @@ bool Application::Start(std::string& error) {
     device::DeviceConfiguration::Install(&deviceConfiguration_);
 
     RegisterScenes(*engine_);
+    devtools::DevtoolsAssemblyOptions tools;
+    tools.names = options_.devtools;
+    tools.settings = devtools::DevtoolsSettings::From(
+        [this](const std::string& key) { return settings_->Get(key).value_or(""); });
+    devtools::AssembleDevtools(*engine_, std::move(tools));
     return true;
 }
 
