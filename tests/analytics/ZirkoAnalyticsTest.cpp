@@ -170,9 +170,9 @@ TEST_F(ZirkoAnalyticsTest, SlugsAreCutInSinglePostsAndWholeInBatches) {
     const std::string twelve = "abcdefghijkl";
     const std::string wide = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x";
     za.LogAnalyticVREView(eleven, twelve);
+    ASSERT_TRUE(scene.FramesUntil([&] { return za.viewCache.viewCacheList.size() == 1u; }));
     za.LogAnalyticVREView(eleven, wide);
-    ASSERT_TRUE(WaitForRequests(2));
-    Drain();
+    ASSERT_TRUE(scene.FramesUntil([&] { return za.viewCache.viewCacheList.size() == 2u; }));
     auto facts = Facts();
     ASSERT_EQ(facts.size(), 2u);
     EXPECT_EQ(FormOf(facts[0].body).at("vre_slug"), eleven);
