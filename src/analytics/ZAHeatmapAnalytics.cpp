@@ -399,6 +399,10 @@ void ZAHeatmapAnalytics::Update() {
         vmStateLoaded = catalogue->hasLoaded;
         if (catalogue->hasLoaded) prevVreSlug = catalogue->isLobby ? std::string() : catalogue->curVreSlug;
     }
+}
+
+void ZAHeatmapAnalytics::LateUpdate() {
+    // After this frame's pumped steps ran: the workers go on from here.
     state_->gate.Wake();
 }
 

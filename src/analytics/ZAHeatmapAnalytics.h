@@ -101,6 +101,7 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnSceneLoaded(int sceneIndex) override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
