@@ -375,29 +375,34 @@ void ZAHeatmapAnalytics::Start() {
                                : "ZAHeatmapAnalytics: no cloud stream configured; samples stay cached");
 }
 
-void ZAHeatmapAnalytics::PublishSnapshot(const std::optional<CatalogueState>& catalogue) {
-    State::Snapshot snap;
-    if (catalogue) {
-        snap.hasCatalogue = true;
-        snap.hasLoaded = catalogue->hasLoaded;
-        snap.isLobby = catalogue->isLobby;
-        snap.fprSlug = catalogue->curFprSlug;
-    }
-    if (ZirkoAnalytics::HasInstance()) snap.sessionId = ZirkoAnalytics::instance().PrevSessionId();
+void ZAHeatmapAnalytics::PublishSnapshot(bool found) {
+    // Assigned in place: a steady frame allocates nothing.
     std::lock_guard lock(state_->snapshotLock);
-    state_->snapshot = std::move(snap);
+    State::Snapshot& snap = state_->snapshot;
+    snap.hasCatalogue = found;
+    snap.hasLoaded = found && catalogue_.hasLoaded;
+    snap.isLobby = !found || catalogue_.isLobby;
+    if (found) {
+        snap.fprSlug = catalogue_.curFprSlug;
+    } else {
+        snap.fprSlug.clear();
+    }
+    if (ZirkoAnalytics::HasInstance()) {
+        ZirkoAnalytics::instance().CopyPrevSessionId(snap.sessionId);
+    } else {
+        snap.sessionId.clear();
+    }
 }
 
 void ZAHeatmapAnalytics::Update() {
-    const std::optional<CatalogueState> catalogue =
-        hooks().findCatalogue ? hooks().findCatalogue() : std::optional<CatalogueState>();
-    PublishSnapshot(catalogue);
-    if (catalogue && catalogue->hasLoaded != vmStateLoaded && !catalogue->listEmpty) {
-        if (!catalogue->hasLoaded && !catalogue->isLobby && catalogue->curVreSlug != prevVreSlug) {
-            UpdateDispatchRate(RateFromService(catalogue->haLogInterval));
+    const bool found = hooks().findCatalogue && hooks().findCatalogue(catalogue_);
+    PublishSnapshot(found);
+    if (found && catalogue_.hasLoaded != vmStateLoaded && !catalogue_.listEmpty) {
+        if (!catalogue_.hasLoaded && !catalogue_.isLobby && catalogue_.curVreSlug != prevVreSlug) {
+            UpdateDispatchRate(RateFromService(catalogue_.haLogInterval));
         }
-        vmStateLoaded = catalogue->hasLoaded;
-        if (catalogue->hasLoaded) prevVreSlug = catalogue->isLobby ? std::string() : catalogue->curVreSlug;
+        vmStateLoaded = catalogue_.hasLoaded;
+        if (catalogue_.hasLoaded) prevVreSlug = catalogue_.isLobby ? std::string() : catalogue_.curVreSlug;
     }
 }
 

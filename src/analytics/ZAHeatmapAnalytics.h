@@ -51,9 +51,10 @@ public:
         float haLogInterval = 0.0f;
     };
     struct Hooks {
-        // The catalogue of the lobby's state machine, else of the standalone
-        // viewer master; none with neither.
-        std::function<std::optional<CatalogueState>()> findCatalogue;
+        // Fills in the catalogue of the lobby's state machine, else of the
+        // standalone viewer master; false with neither. Called every frame, so
+        // it assigns into the given state instead of making a new one.
+        std::function<bool(CatalogueState&)> findCatalogue;
         // The standalone viewer scene has loaded: its catalogue is not the lobby.
         std::function<void()> standaloneSceneLoaded;
         // The cloud stream client, made on the first frame; none: no uploads.
@@ -109,7 +110,7 @@ protected:
 private:
     struct State;
 
-    void PublishSnapshot(const std::optional<CatalogueState>& catalogue);
+    void PublishSnapshot(bool found);
     void StopSampler();
     void StopUpload();
     void RefreshPump();
@@ -117,6 +118,7 @@ private:
     std::string CachePath() const;
 
     std::shared_ptr<State> state_;
+    CatalogueState catalogue_;
     std::shared_ptr<DeliveryStream> stream_;
     platform::WorkerThread threadLogging_;
     platform::WorkerThread threadDispatch_;

@@ -88,6 +88,11 @@ std::string ZirkoAnalytics::PrevSessionId() const {
     return sessionId_;
 }
 
+void ZirkoAnalytics::CopyPrevSessionId(std::string& out) const {
+    std::lock_guard lock(sessionLock_);
+    out.assign(sessionId_);
+}
+
 void ZirkoAnalytics::SetPrevFprView(const ZAFprFact& fact) {
     prevFprView.CopyFrom(fact);
     std::lock_guard lock(sessionLock_);

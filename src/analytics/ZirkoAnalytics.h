@@ -48,6 +48,8 @@ public:
     void LogAnalyticVREView(const std::string& vreSlug, const std::string& fprSlug);
     // The open visit's session id, empty when none; readable from any thread.
     std::string PrevSessionId() const;
+    // The same, assigned into `out` (no allocation once it has the room).
+    void CopyPrevSessionId(std::string& out) const;
     void SaveCache();
     void StartDispatchAppFprViews();
 

@@ -31,17 +31,17 @@ public:
     }
 };
 
-std::optional<analytics::ZAHeatmapAnalytics::CatalogueState> Catalogue() {
+bool Catalogue(analytics::ZAHeatmapAnalytics::CatalogueState& state) {
     const viewer::VREMaster* m = viewer::VREMaster::instance();
-    if (!m) return std::nullopt;
-    analytics::ZAHeatmapAnalytics::CatalogueState state;
+    if (!m) return false;
     state.hasLoaded = m->HasLoaded();
     state.isLobby = m->IsLobby();
     state.listEmpty = !m->vres || m->vres->empty();
     state.curVreSlug = m->CurVRESlug();
     state.curFprSlug = m->CurFPRSlug();
-    if (auto vre = m->CurrentVRE()) state.haLogInterval = vre->haLogInterval;
-    return state;
+    const auto vre = m->CurrentVRE();
+    state.haLogInterval = vre ? vre->haLogInterval : 0.0f;
+    return true;
 }
 
 std::optional<analytics::ZirkoAnalytics::DeviceIdentity> Device() {

@@ -74,7 +74,10 @@ protected:
         previousHost = content::Configuration::ContentHost();
         content::Configuration::SetContentHost(server.url());
         server.Route("POST", "/api/v3/fpr-fact/", testsupport::LocalHttpServer::Reply{});
-        ZAHeatmapAnalytics::hooks().findCatalogue = [this] { return catalogue; };
+        ZAHeatmapAnalytics::hooks().findCatalogue = [this](ZAHeatmapAnalytics::CatalogueState& out) {
+            if (catalogue) out = *catalogue;
+            return catalogue.has_value();
+        };
         ZAHeatmapAnalytics::hooks().makeStream = [this] { return withStream ? stream : nullptr; };
 
         engine::SceneObject& rigObject = scene.engine.CreateObject("Rig");
