@@ -92,6 +92,9 @@ void AnalyticsAssembly::Uninstall() {
 
 void AnalyticsAssembly::Build(engine::Engine& engine) {
     analytics::ZAHeatmapAnalytics::hooks().findCatalogue = Catalogue;
+    analytics::ZAHeatmapAnalytics::hooks().standaloneSceneLoaded = [] {
+        if (viewer::VREMaster* m = viewer::VREMaster::instance()) m->SetIsLobby(false);
+    };
     analytics::ZirkoAnalytics::hooks().findDevice = Device;
     analytics::ZirkoAnalytics::hooks().inCollabRoom = [] {
         return collab::VRCollabNetworkManager::HasInstance() && collab::VRCollabNetworkManager::instance().inRoom();
