@@ -11,6 +11,9 @@
 #include <map>
 #include <mutex>
 
+#include "AnalyticsTestSupport.h"
+#include "analytics/HAFact.h"
+#include "analytics/ZAHeatmapAnalytics.h"
 #include "platform/JsonText.h"
 #include "support/LocalHttpServer.h"
 
@@ -253,6 +256,41 @@ TEST(CloudDeliveryStreamTest, BodyAndAnswers) {
             EXPECT_EQ(outcome.response->ErrorCodes, c.codes);
         }
     }
+}
+
+// The recorder's upload through the signed put to the loopback stream service.
+TEST(CloudDeliveryStreamTest, RecorderUploadArrivesAndRejectedRecordsReturn) {
+    StreamService service;
+    service.rejectIndex = 1;
+    analyticstest::AnalyticsScene scene;
+    analytics::ZAHeatmapAnalytics::hooks().makeStream = [&]() -> std::shared_ptr<analytics::DeliveryStream> {
+        return std::make_shared<CloudDeliveryStream>(Config(service));
+    };
+    analytics::ZAHeatmapAnalytics& r = analytics::ZAHeatmapAnalytics::instance();
+    scene.Frame();
+    r.CancelInvoke("StartDispatchingHeatmapData");
+    std::vector<analytics::HAFact> samples;
+    for (int i = 0; i < 6000; ++i) samples.push_back({"render", "sess", 1767225600000 + i, i, 10.5f, 0.25f * static_cast<float>(i % 1440)});
+    r.haCache().Replace(samples);
+    r.StartDispatchingHeatmapData();
+    ASSERT_TRUE(r.SettleWorkers());
+    // The answer comes from the service's thread; frames run until its save has been done.
+    const bool answered = scene.FramesUntil([&] {
+        std::lock_guard lock(service.mutex);
+        return !service.delivered.empty() && r.haCache().Count() == 1000u;
+    });
+    ASSERT_TRUE(answered);
+    scene.Frame();
+    {
+        std::lock_guard lock(service.mutex);
+        EXPECT_EQ(service.problem, "");
+        ASSERT_EQ(service.delivered.size(), 1u);  // record 0; record 1 was rejected
+        EXPECT_EQ(service.delivered[0], analytics::HAFact::Convert2CSV(std::span(samples).first(5000)));
+    }
+    const auto back = r.haCache().TrimAndCopy(10000);
+    ASSERT_EQ(back.size(), 1000u);
+    EXPECT_EQ(back.front(), samples[5000]);
+    analytics::ZAHeatmapAnalytics::hooks() = {};
 }
 
 }  // namespace
