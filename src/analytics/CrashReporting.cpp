@@ -21,6 +21,15 @@ char gReportPath[4096];
 char gHeader[512];
 std::size_t gHeaderLength = 0;
 alignas(16) char gAltStack[64 * 1024];
+// The handlers found at install (a sanitizer's, say): each fatal signal goes on to them.
+struct sigaction gPrevious[kSignals.size()];
+
+std::size_t SignalSlot(int signal) {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (kSignals[i] == signal) return i;
+    }
+    return 0;
+}
 
 void WriteAll(int fd, const char* data, std::size_t n) {
     while (n > 0) {
@@ -31,7 +40,7 @@ void WriteAll(int fd, const char* data, std::size_t n) {
     }
 }
 
-void OnFatalSignal(int signal) {
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
     const int fd = ::open(gReportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         WriteAll(fd, gHeader, gHeaderLength);
@@ -49,8 +58,10 @@ void OnFatalSignal(int signal) {
         ::backtrace_symbols_fd(frames, count, fd);
         ::close(fd);
     }
-    // The handler was installed to run once: the signal now takes its default course.
-    ::raise(signal);
+    // Once only: the handler found before takes over. A fault comes back when
+    // the faulting instruction runs again; a sent signal is sent again.
+    ::sigaction(signal, &gPrevious[SignalSlot(signal)], nullptr);
+    if (info == nullptr || info->si_code <= 0) ::raise(signal);
 }
 
 }  // namespace
@@ -93,7 +104,7 @@ void LocalCrashReporter::CheckDependencies(std::function<void(DependencyStatus)>
 void LocalCrashReporter::SetAnalyticsCollectionEnabled(bool enabled) {
     if (enabled == installed_) return;
     if (!enabled) {
-        for (int s : kSignals) ::signal(s, SIG_DFL);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
         installed_ = false;
         return;
     }
@@ -110,10 +121,10 @@ void LocalCrashReporter::SetAnalyticsCollectionEnabled(bool enabled) {
     stack.ss_size = sizeof gAltStack;
     ::sigaltstack(&stack, nullptr);
     struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
+    action.sa_sigaction = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    for (int s : kSignals) ::sigaction(s, &action, nullptr);
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
     installed_ = true;
 }
 

@@ -36,7 +36,8 @@ public:
 };
 
 // Writes "<data folder>/crash_report.txt" from a fatal-signal handler, with
-// async-signal-safe calls only, then lets the signal end the process.
+// async-signal-safe calls only, then hands the signal to the handler that was
+// there before (the default one ends the process). One reporter at a time.
 class LocalCrashReporter final : public CrashReportingKit {
 public:
     static constexpr const char* kReportName = "/crash_report.txt";
@@ -48,7 +49,8 @@ public:
     // Available when the data folder is writable.
     void CheckDependencies(std::function<void(DependencyStatus)> done) override;
     App DefaultApp() const override { return app_; }
-    // On: the handler is installed for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
+    // On: the handler is installed for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT;
+    // off puts the earlier handlers back.
     void SetAnalyticsCollectionEnabled(bool enabled) override;
 
     bool installed() const { return installed_; }
