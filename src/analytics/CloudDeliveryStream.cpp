@@ -125,8 +125,11 @@ PutRecordBatchOutcome CloudDeliveryStream::ReadAnswer(long status, const std::st
         if (json && json->is_object()) {
             for (const char* key : {"message", "Message", "__type"}) {
                 const auto it = json->find(key);
-                if (it != json->end() && it->is_string()) {
-                    message += " " + it->get<std::string>();
+                if (it == json->end() || !it->is_string()) continue;
+                const std::string text = it->get<std::string>();
+                if (!text.empty()) {
+                    message.push_back(' ');
+                    message.append(text);
                     break;
                 }
             }

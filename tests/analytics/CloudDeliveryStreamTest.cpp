@@ -246,6 +246,7 @@ TEST(CloudDeliveryStreamTest, BodyAndAnswers) {
         {200, R"js({"FailedPutCount":1,"RequestResponses":[{"ErrorCode":"E"},3]})js", "", false, {"E", "UnreadableResult"}},
         {200, "not json", "", true, {}},
         {500, R"js({"__type":"InternalFailure"})js", "", true, {}},
+        {500, R"js({"message":5,"__type":"InternalFailure"})js", "", true, {}},
         {0, "", "Connection refused", true, {}},
     };
     for (const Case& c : cases) {
