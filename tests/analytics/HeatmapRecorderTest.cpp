@@ -18,6 +18,7 @@
 #include "engine/Layers.h"
 #include "engine/MeshCollider.h"
 #include "engine/Transform.h"
+#include "platform/AtomicFile.h"
 #include "support/LocalHttpServer.h"
 #include "viewer/SkyMeshGeometry.h"
 
@@ -202,10 +203,7 @@ TEST_F(HeatmapRecorderTest, SamplerTakesSamplesAfterItsStartWaitAndSavesEvery49)
     Run(r, 3.0);
     ASSERT_GT(r.haCache().Count(), 49u);
     EXPECT_TRUE(std::filesystem::exists(scene.tmp.file("ha_cache.idx")));
-    const auto saved = HACache::FromJson([&] {
-        std::ifstream in(scene.tmp.file("ha_cache.idx"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }());
+    const auto saved = HACache::FromJson(platform::AtomicFile::Read(scene.tmp.file("ha_cache.idx")).bytes);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 49u);  // saved when the count passed 12 x rate
 }
@@ -352,10 +350,7 @@ TEST_F(HeatmapRecorderTest, UploadSplitsIntoRecordsOfAtMost5000) {
         EXPECT_FALSE(r.dispatchQueued());
     }
     // The save after the answer leaves the sent samples out of the file.
-    const auto saved = HACache::FromJson([&] {
-        std::ifstream in(scene.tmp.file("ha_cache.idx"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }());
+    const auto saved = HACache::FromJson(platform::AtomicFile::Read(scene.tmp.file("ha_cache.idx")).bytes);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 5000u);
 }

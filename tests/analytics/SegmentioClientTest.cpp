@@ -20,6 +20,12 @@ using Segmentio::Model::Properties;
 
 namespace {
 
+std::string Numbered(int i) {
+    std::string name = "m";
+    name += std::to_string(i);
+    return name;
+}
+
 class SegmentioClientTest : public ::testing::Test {
 protected:
     SegmentioClientTest() {
@@ -146,7 +152,7 @@ TEST_F(SegmentioClientTest, ExactImportBodyAndHeaders) {
 TEST_F(SegmentioClientTest, QueueTakesOneBeyondItsCapacityThenDrops) {
     options.MinBatchSize = 1000;  // never sends
     auto client = Make();
-    for (int i = 0; i < 103; ++i) Track(*client, "m" + std::to_string(i));
+    for (int i = 0; i < 103; ++i) Track(*client, Numbered(i));
     const auto& queue = client->flushHandler().actionQueue();
     ASSERT_EQ(queue.size(), 101u);
     EXPECT_EQ(queue.back()["event"], "m100");
@@ -160,7 +166,7 @@ TEST_F(SegmentioClientTest, RestartSendsTheQueueAndAFailedBatchReturnsInFront) {
     {
         options.MinBatchSize = 1000;
         auto first = Make();
-        for (int i = 0; i < 24; ++i) Track(*first, "m" + std::to_string(i));
+        for (int i = 0; i < 24; ++i) Track(*first, Numbered(i));
     }
     options.MinBatchSize = 2;
     failing = true;
@@ -173,7 +179,7 @@ TEST_F(SegmentioClientTest, RestartSendsTheQueueAndAFailedBatchReturnsInFront) {
     now = 1.0;
     Track(*client, "m25");  // the 20 went back in front when the poll saw the failure
     std::vector<std::string> expected;
-    for (int i = 0; i < 26; ++i) expected.push_back("m" + std::to_string(i));
+    for (int i = 0; i < 26; ++i) expected.push_back(Numbered(i));
     const auto cached = CacheFile();
     EXPECT_EQ(Events(cached), expected);
     // A returned message keeps its sent form; the waiting ones keep theirs.

@@ -11,6 +11,7 @@
 #include "AnalyticsTestSupport.h"
 #include "content/Configuration.h"
 #include "engine/Debug.h"
+#include "platform/AtomicFile.h"
 #include "support/LocalHttpServer.h"
 
 using analytics::ZAFprFact;
@@ -84,10 +85,7 @@ protected:
         scene.FramesUntil([&] { return scene.http.activeCount() == 0; });
         scene.Frame();
     }
-    std::string CacheText() const {
-        std::ifstream in(scene.tmp.file("za_view_cache.idx"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string CacheText() const { return platform::AtomicFile::Read(scene.tmp.file("za_view_cache.idx")).bytes; }
     void WriteCache(const std::vector<ZAFprFact>& facts) {
         ZAViewCache cache;
         cache.viewCacheArray = facts;

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "engine/MeshCollider.h"
 #include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
 #include "viewer/VREMaster.h"
 #include "support/TempDir.h"
 
@@ -33,9 +34,11 @@ TEST(AnalyticsAssemblyTest, LobbyCarriesTheAnalyticsAndALeftSkyTheHeatmapCanRead
 
     viewer::VREMaster* catalogue = viewer::VREMaster::instance();
     ASSERT_NE(catalogue, nullptr);
-    ASSERT_TRUE(catalogue->LSkyMesh && catalogue->RSkyMesh);
-    engine::SceneObject* left = &catalogue->LSkyMesh->gameObject();
-    engine::SceneObject* right = &catalogue->RSkyMesh->gameObject();
+    engine::MeshRenderer* leftSky = catalogue->LSkyMesh.get();
+    engine::MeshRenderer* rightSky = catalogue->RSkyMesh.get();
+    ASSERT_TRUE(leftSky && rightSky);
+    engine::SceneObject* left = &leftSky->gameObject();
+    engine::SceneObject* right = &rightSky->gameObject();
     EXPECT_NE(left->GetComponent<engine::MeshCollider>(), nullptr);
     EXPECT_EQ(right->GetComponent<engine::MeshCollider>(), nullptr);
     EXPECT_EQ(Triangles(*left->GetComponent<engine::MeshFilter>()->sharedMesh), 6u * 1152u);
