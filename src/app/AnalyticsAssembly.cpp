@@ -13,6 +13,7 @@
 #include "binding/BindingDeviceIdentifier.h"
 #include "binding/BindingHandshakeMasterV2.h"
 #include "collab/VRCollabNetworkManager.h"
+#include "device/Neighbours.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "viewer/VREMaster.h"
@@ -46,8 +47,16 @@ bool Catalogue(analytics::ZAHeatmapAnalytics::CatalogueState& state) {
 
 std::optional<analytics::ZirkoAnalytics::DeviceIdentity> Device() {
     engine::Engine* e = engine::Engine::Current();
-    const viewer::VR_SceneMaster* master = e ? e->FindObjectOfType<viewer::VR_SceneMaster>() : nullptr;
-    if (!master) return std::nullopt;
+    if (!e) return std::nullopt;
+    const viewer::VR_SceneMaster* master = e->FindObjectOfType<viewer::VR_SceneMaster>();
+    if (!master) {
+        // The standalone viewer master does not hand out its device record yet:
+        // the device code stands in (the tracker's user id), without a slug.
+        if (!e->FindObjectOfType<device::IStandaloneViewMaster>()) return std::nullopt;
+        analytics::ZirkoAnalytics::DeviceIdentity identity;
+        if (analytics::SegmentIOMaster::HasInstance()) identity.longCode = analytics::SegmentIOMaster::getInstance().userId;
+        return identity;
+    }
     analytics::ZirkoAnalytics::DeviceIdentity identity;
     if (const binding::BindingHandshakeMasterV2* driver = master->BindingDriver()) {
         if (auto record = driver->GetDeviceIdentifier()) {
