@@ -3,6 +3,7 @@
 #include <csignal>
 #include <thread>
 
+#include "app/AnalyticsAssembly.h"
 #include "app/Scenes.h"
 #include "binding/TimeMaster.h"
 #include "content/Configuration.h"
@@ -115,6 +116,7 @@ bool Application::Start(std::string& error) {
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
+    AnalyticsAssembly::Install(*settings_, *http_, folders_->persistentDataPath());
     if (!StartDevices(error)) return false;
 
     device::DeviceConfiguration::Install(&deviceConfiguration_);
@@ -185,6 +187,7 @@ Application::~Application() {
     // The scene renderer leaves the engine's Render phase before the engine goes.
     presentation_.reset();
     engine_.reset();
+    AnalyticsAssembly::Uninstall();  // the usage-event client holds the HTTP client
     deviceServices_.reset();
     services_.reset();
     device::DeviceConfiguration::Install(nullptr);

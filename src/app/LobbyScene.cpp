@@ -30,6 +30,7 @@
 #include "engine/Layers.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/MeshCollider.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RawImage.h"
@@ -39,6 +40,7 @@
 #include "poi/VR_HotspotManager.h"
 #include "standalone/StandaloneViewUtils.h"
 #include "analytics/SegmentIOMaster.h"
+#include "app/AnalyticsAssembly.h"
 #include "ui/CircularSpinner.h"
 #include "ui/VRE_Button.h"
 #include "ui/VR_GuiMaster.h"
@@ -73,6 +75,8 @@ using engine::Engine;
 using engine::SceneObject;
 
 constexpr int kSkySegments = 32;
+// The gaze heatmap reads pixels off the left sky: 24 segments give its 1152 triangles per face.
+constexpr int kLeftSkySegments = 24;
 constexpr float kFarClip = 1000.0f;
 // The panels, markers and watermarks lie within a few tens of metres. The UI
 // camera stops far short of the video sphere (on "UI" too, at 0.9 of the eye
@@ -137,12 +141,12 @@ engine::MeshPtr Quad() {
 
 // One eye's sky: the six-face sphere on the eye's layer, following the eye
 // anchor but never turning, just inside the far plane.
-engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name, int layer) {
+engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name, int layer, int segments) {
     SceneObject& sky = Child(engine, eye, name);
     sky.SetLayer(layer);
     const float radius = 0.95f * kFarClip;
     sky.transform().SetLocalScale({radius, radius, radius});
-    sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, kSkySegments));
+    sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, segments));
     sky.AddComponent<viewer::VR_SkyMesh>();
     return sky.AddComponent<engine::MeshRenderer>();
 }
@@ -215,6 +219,7 @@ void BuildLobbyScene(Engine& engine) {
     // naming it here makes sure that file is part of the program.
     [[maybe_unused]] volatile auto receiverMethod = &content::FprTexPtrReceiver::OnTexPtrReceived;
     engine.CreateObject(kFaceTextureReceiver).AddComponent<content::FprTexPtrReceiver>();
+    AnalyticsAssembly::Build(engine);
 
     // ---- the world-space UI ----
     SceneObject& uiRoot = engine.CreateObject("UI");
@@ -323,8 +328,11 @@ void BuildLobbyScene(Engine& engine) {
     cameraRig.wrapper = rig.wrapper;
     for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
     rig.uiCamera->farClipPlane = kUiFarClip;
-    engine::MeshRenderer& leftSky = EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky);
-    engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
+    engine::MeshRenderer& leftSky =
+        EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky, kLeftSkySegments);
+    leftSky.gameObject().AddComponent<engine::MeshCollider>();  // the heatmap's gaze ray
+    engine::MeshRenderer& rightSky =
+        EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky, kSkySegments);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     LobbyVideoRig::Build(engine, rig, kFarClip);
     for (SceneObject* p : {&welcomeObject, &infoObject, &bindingObject, &detailObject, &tutorial1, &tutorial2,

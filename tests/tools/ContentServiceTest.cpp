@@ -446,6 +446,31 @@ TEST_F(ContentServiceTest, ShowcaseListsItsExperiencesInOrder) {
     EXPECT_EQ(http->Get("/api/v3/devices/showcase-vres/")->status, 400);
 }
 
+TEST_F(ContentServiceTest, ViewFactsAreTakenSingleOrInBatches) {
+    const std::string target = std::string("/api/v3/fpr-fact/?device_code=") + kCode;
+    struct Case {
+        std::string body;
+        std::string type;
+        int status;
+    };
+    const Case cases[] = {
+        {"vre_slug=e&fpr_slug=r&vre_session_id=abc&viewer_type=AC&action=view&mode=single&company_slug=0",
+         "application/x-www-form-urlencoded", 201},
+        {R"js([{"action": "end","vre_session_id": "abc"},{"action": "view","vre_session_id": "def"}])js",
+         "application/json", 201},
+        {"vre_slug=e&vre_session_id=abc", "application/x-www-form-urlencoded", 400},
+        {R"js([{"action": "view"}])js", "application/json", 400},
+        {"[{", "application/json", 400},
+    };
+    for (const Case& c : cases) {
+        auto res = http->Post(target, c.body, c.type);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << c.body;
+        EXPECT_EQ(LastRequest().route, contentservice::route::kFprFact);
+        EXPECT_EQ(LastRequest().body, c.body);
+    }
+}
+
 TEST_F(ContentServiceTest, AdminInterfaceOverHttp) {
     const Json doc = Register(kCode);
     const std::string zero(1, '\0');

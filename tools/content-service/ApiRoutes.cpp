@@ -14,10 +14,11 @@ namespace contentservice {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kRouteNames = {
+constexpr std::array<std::string_view, 13> kRouteNames = {
     route::kDeviceState, route::kLiveSession, route::kRegisterDevice, route::kBindingCode,
     route::kAppVersion,  route::kUnbind,      route::kShowcase,       route::kVre,
-    route::kFpr,         route::kFprDetails,  route::kUtcNow,         route::kFiles};
+    route::kFpr,         route::kFprDetails,  route::kUtcNow,         route::kFiles,
+    route::kFprFact};
 
 // Segments against a pattern where "*" takes any one segment; captures in order.
 bool MatchPath(const std::vector<std::string>& segments, std::initializer_list<std::string_view> pattern,
@@ -116,6 +117,8 @@ std::optional<RouteMatch> ApiRoutes::Match(const ApiCall& call) {
     cap.clear();
     if (get && MatchPath(s, {"api", "fprs", "*", ""}, &cap))
         return RouteMatch{std::string(route::kFprDetails), "", cap[0]};
+    if (post && MatchPath(s, {"api", "v3", "fpr-fact", ""}))
+        return RouteMatch{std::string(route::kFprFact), queryDevice(), ""};
     if (get && MatchPath(s, {"utc", "now"})) return RouteMatch{std::string(route::kUtcNow), "", ""};
     if (get && s.size() >= 2 && s[0] == "files") return RouteMatch{std::string(route::kFiles), "", ""};
     return std::nullopt;
@@ -135,7 +138,28 @@ Reply ApiRoutes::Answer(const RouteMatch& m, const ApiCall& call, std::string_vi
     if (r == route::kFprDetails) return Render(m, call, base, false);
     if (r == route::kUtcNow) return UtcNow();
     if (r == route::kFiles) return File(call);
+    if (r == route::kFprFact) return FprFact(call);
     return DetailReply(404, "Not found.");
+}
+
+// One view fact as a form, or a batch of them as a JSON array; each fact
+// needs its action and session id. The facts stay in the request log.
+Reply ApiRoutes::FprFact(const ApiCall& call) {
+    const std::string& body = call.sent.body;
+    if (!body.empty() && body.front() == '[') {
+        const Json facts = Json::parse(body, nullptr, false);
+        if (!facts.is_array()) return DetailReply(400, "Malformed JSON.");
+        for (const Json& f : facts) {
+            if (!f.is_object() || !f.contains("action")) return FieldRequired("action");
+            if (!f.contains("vre_session_id")) return FieldRequired("vre_session_id");
+        }
+        return JsonReply(201, Json{{"created", facts.size()}}.dump());
+    }
+    const auto form = ParseUrlEncoded(body);
+    if (!form) return DetailReply(400, "Malformed form.");
+    if (!Find(*form, "action")) return FieldRequired("action");
+    if (!Find(*form, "vre_session_id")) return FieldRequired("vre_session_id");
+    return JsonReply(201, Json{{"created", 1}}.dump());
 }
 
 Device* ApiRoutes::DeviceOfCall(const RouteMatch& m, const ApiCall& call) {

@@ -29,6 +29,7 @@ inline constexpr std::string_view kFpr = "fpr";                       // GET  /a
 inline constexpr std::string_view kFprDetails = "fpr_details";        // GET  /api/fprs/{slug}/?mode=ziview
 inline constexpr std::string_view kUtcNow = "utc_now";                // GET  /utc/now
 inline constexpr std::string_view kFiles = "files";                   // GET  /files/...
+inline constexpr std::string_view kFprFact = "fpr_fact";              // POST /api/v3/fpr-fact/?device_code={code} (form or JSON array)
 }  // namespace route
 
 bool IsRouteName(std::string_view name);
@@ -64,6 +65,7 @@ private:
     Reply Render(const RouteMatch& m, const ApiCall& call, std::string_view base, bool needsToken);
     Reply UtcNow();
     Reply File(const ApiCall& call);
+    Reply FprFact(const ApiCall& call);
 
     // The device whose token the call carries; otherwise the 401 answer to give.
     Device* Authenticate(const ApiCall& call, Reply& refusal);
