@@ -7,6 +7,7 @@
 #include "content/VRE.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "platform/AudioClipLoader.h"
 #include "platform/AudioSource.h"
 #include "platform/Services.h"
 #include "poi/PoiMath.h"
@@ -144,8 +145,13 @@ engine::Routine VR_AudspotEvaluator::PlayAudioClip(content::FPRv2_AudioHotspot r
         engine::Debug::LogWarning("VR_AudspotEvaluator: not a plain file name: " + file);
         co_return;
     }
-    if (!loadClip) co_return;
-    platform::AudioClipPtr clip = loadClip(platform::Services::Current().persistentDataPath + "/" + file);
+    const std::string path = platform::Services::Current().persistentDataPath + "/" + file;
+    platform::AudioClipPtr clip;
+    if (loadClip) {
+        clip = loadClip(path);
+    } else if (platform::AudioClipLoader* loader = platform::Services::Current().audioClips) {
+        clip = loader->Load(path);
+    }
     if (!clip) co_return;
     while (clip->loadState() == platform::AudioClip::LoadState::Loading) co_await engine::NextFrame{};
     if (!clip->isReady()) co_return;

@@ -33,7 +33,7 @@ public:
 
     // ---- set on the scene object ----
     std::vector<engine::Handle<platform::AudioSource>> asPool;
-    // Starts loading a local audio file (an absolute path); the app gives the clip loader's.
+    // Starts loading a local audio file (an absolute path); the services' clip loader when empty.
     std::function<platform::AudioClipPtr(const std::string& path)> loadClip;
 
     // ---- state ----
