@@ -3,6 +3,7 @@
 #include "content/FPRV2.h"
 #include "content/VRE.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -43,6 +44,13 @@ engine::SceneObject* PooledSpotEvaluator::MakeMarker() {
         return nullptr;
     }
     marker->SetActive(false);
+    if (!rigLooked_) {
+        rigLooked_ = true;
+        rig_ = viewer::Link<viewer::CameraRig>::Find(engine());
+    }
+    if (auto* canvas = marker->GetComponent<engine::Canvas>(); canvas && rig_) {
+        if (engine::Camera* ui = rig_->UI_Camera()) canvas->worldCamera = ui;
+    }
     pool.emplace_back(marker);
     return marker;
 }
@@ -131,7 +139,8 @@ void PooledSpotEvaluator::Evaluate() {
     if (count == 0) return;
     Flags& f = flags();
     if (f.pendingRecenter) {
-        if (auto rig = viewer::Link<viewer::CameraRig>::Find(engine())) rig->Recenter();
+        if (!rig_) rig_ = viewer::Link<viewer::CameraRig>::Find(engine());
+        if (auto* rig = rig_.get()) rig->Recenter();
     } else {
         f.pendingRecenter = true;
     }

@@ -13,6 +13,8 @@
 #include "device/Neighbours.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "viewer/CameraRig.h"
+#include "viewer/Link.h"
 
 namespace content {
 class FPRV2;
@@ -96,6 +98,8 @@ private:
     engine::SceneObject& MarkerAt(std::size_t index);
     engine::SceneObject* MakeMarker();
     bool prepared_ = false;
+    bool rigLooked_ = false;
+    viewer::Link<viewer::CameraRig> rig_;
 };
 
 }  // namespace poi

@@ -18,9 +18,11 @@
 namespace poi {
 
 void SpotIndicator::Start() {
-    // The pointer reaches the marker through the rig's UI camera.
-    auto rig = viewer::Link<viewer::CameraRig>::Find(engine());
-    if (auto* canvas = gameObject().GetComponent<engine::Canvas>(); canvas && rig) {
+    // The pointer reaches the marker through the rig's UI camera (the evaluator
+    // gives it to the markers it makes; a marker made otherwise looks it up).
+    auto* canvas = gameObject().GetComponent<engine::Canvas>();
+    if (!canvas || canvas->worldCamera) return;
+    if (auto rig = viewer::Link<viewer::CameraRig>::Find(engine())) {
         if (engine::Camera* ui = rig->UI_Camera()) canvas->worldCamera = ui;
     }
 }

@@ -33,7 +33,10 @@ engine::Vector3 VR_AudspotEvaluator::RecordPoint(const content::FPRV2& fpr, std:
 
 void VR_AudspotEvaluator::SetupMarker(engine::SceneObject& marker, const content::FPRV2& fpr, std::size_t i) {
     const content::FPRv2_AudioHotspot copy = (*fpr.fprAudspots)[i];
-    if (auto* indicator = marker.GetComponent<VR_AudspotIndicator>()) indicator->Setup(copy, *this);
+    if (auto* indicator = marker.GetComponent<VR_AudspotIndicator>()) {
+        indicator->asE = this;
+        indicator->Setup(copy, *this);
+    }
 }
 
 void VR_AudspotEvaluator::BeforeCycle() {
