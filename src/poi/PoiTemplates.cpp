@@ -20,6 +20,7 @@
 #include "engine/Text.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioSource.h"
+#include "platform/VideoPlayer.h"
 #include "poi/AngleFade.h"
 #include "poi/AnnotationSpots.h"
 #include "poi/MarkupEvaluator.h"
@@ -36,6 +37,7 @@
 #include "poi/VR_HotspotManager.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
 #include "viewer/VREMaster.h"
+#include "viewer/VideoHotspotPlayer.h"
 
 namespace poi {
 
@@ -248,6 +250,37 @@ engine::Button& CloseButton(SceneObject& panel, const std::string& name) {
     return b.AddComponent<engine::Button>();
 }
 
+// The video spot's player inside its panel: one screen showing the player's
+// picture, its sound, and the play, not-available and loading overlays.
+viewer::VideoHotspotPlayer& VideoSpotPlayer(engine::Engine& engine, SceneObject& panel) {
+    SceneObject& object = engine.CreateObject("VideoSpotPlayer", &panel);
+    object.SetLayer(engine::Layers::UI);
+    object.SetActive(false);
+    auto& player = object.AddComponent<viewer::VideoHotspotPlayer>();
+    SceneObject& screen = engine.CreateObject("Screen", &object);
+    screen.SetLayer(engine::Layers::UI);
+    screen.transform().SetLocalScale({1.44f, 0.81f, 1.0f});
+    player.rt = std::make_shared<engine::Texture>(640, 360);
+    auto material = std::make_shared<engine::Material>("UI/Default");
+    material->SetMainTexture(player.rt);
+    screen.AddComponent<engine::MeshFilter>(Quad());
+    screen.AddComponent<engine::MeshRenderer>(material);
+    player.videoPlayer = &screen.AddComponent<platform::VideoPlayer>();
+    player.audSource = &screen.AddComponent<platform::AudioSource>();
+    player.meshPanels.emplace_back(&screen);
+    player.txtTitle = &Label(panel, "VideoTitle", {1.4f, 0.12f}, 0.5f);
+    player.txtProgress = &Label(object, "Progress", {1.4f, 0.1f}, -0.45f);
+    for (auto [name, group] : {std::pair{"Play", &player.cgPlay}, std::pair{"NotAvailable", &player.cgNA},
+                               std::pair{"Loading", &player.cgLoading}}) {
+        SceneObject& o = UiChild(object, name, {0.3f, 0.3f});
+        *group = &o.AddComponent<engine::CanvasGroup>();
+        o.AddComponent<engine::Image>().raycastTarget = false;
+        (*group)->SetAlpha(0.0f);
+    }
+    object.SetActive(true);
+    return player;
+}
+
 template <class Panel>
 void Common(Panel& panel, const PoiSceneLinks& links) {
     panel.dragMenu = links.dragMenu;
@@ -351,6 +384,7 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     videoPanel.vrGuiBtnLink = &LinkButton(videoObject);
     videoPanel.guiOpenURL = &confirm;
     video.videoAnnotation = &videoPanel;
+    videoPanel.videoHotspotPlayer = &VideoSpotPlayer(engine, videoObject);
 
     SceneObject& noteObject = PanelCanvas(engine, links, "Canvas_TextMarkup", {1.5f, 1.0f});
     auto& notePanel = noteObject.AddComponent<VR_Gui_TextMarkup>();

@@ -114,6 +114,16 @@ void VR_FloorplanHotspotIndicator::LateUpdate() {
 
 // ---- placer ----
 
+namespace {
+
+// The gaze ring does not fill on objects tagged "Dormant".
+void TagTree(engine::SceneObject& root, const std::string& tag) {
+    root.SetTag(tag);
+    for (engine::SceneObject* child : root.children()) TagTree(*child, tag);
+}
+
+}  // namespace
+
 void VR_FloorplanHotspotEvaluator::Start() {
     ReadMesh();
     while (static_cast<int>(hotspots.size()) < numInitHotspots) {
@@ -181,11 +191,7 @@ void VR_FloorplanHotspotEvaluator::EvaluateHotspots(const content::VRE& vre, boo
         if (indicator) {
             indicator->Setup(group, hs.showLabel ? hs.labelOut.value_or("") : std::string(), hs.yRotOffset, noSG,
                              isStatic);
-            if (auto* b = indicator->btn.get()) {
-                for (auto* o : b->gameObject().GetComponentsInChildren<engine::Transform>(true)) {
-                    o->gameObject().SetTag(isStatic ? "Dormant" : "Untagged");
-                }
-            }
+            if (auto* b = indicator->btn.get()) TagTree(b->gameObject(), isStatic ? "Dormant" : "Untagged");
             indicator->SetFocus(currentGroup && currentGroup->slug == group, vre.enableFpHsUp);
         }
         marker->SetActive(true);

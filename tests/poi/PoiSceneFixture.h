@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "collab/VRCollabNetworkManager.h"
+#include "device/VR_UI_CursorFade.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "support/RecordingRoomClient.h"
+#include "ui/VR_Gui_Background.h"
+#include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "content/FPRV2.h"
 #include "content/VRE.h"
 #include "engine/Camera.h"
@@ -78,12 +84,39 @@ protected:
         catalogue->curVRESlug = "house";
         catalogue->VR_CameraRig = viewer::Link<viewer::CameraRig>(*rig);
         uiRoot = &engine.CreateObject("UI");
+        auto& backdropObject = engine.CreateObject(ui::VR_Gui_Background::kObjectName, uiRoot);
+        backdropGroup = &backdropObject.AddComponent<engine::CanvasGroup>();
+        backdropGroup->SetAlpha(0.0f);
+        backdropSide = &engine.CreateObject("Side", &backdropObject).AddComponent<engine::Image>();
+        backdropObject.AddComponent<ui::VR_Gui_Background>();
+        menuObject = &engine.CreateObject("Canvas_DragMenu", uiRoot);
+        menu = &menuObject->AddComponent<ui::VR_Gui_GazeToggledDragMenu>();
+        auto& cursor = engine.CreateObject("Cursor");
+        cursorFade = &cursor.AddComponent<device::VR_UI_CursorFade>();
+        cursorFade->cgCursor = &cursor.AddComponent<engine::CanvasGroup>();
+        roomClient = std::make_shared<testsupport::RecordingRoomClient>();
+        collab::VRCollabNetworkManager::instance().client = roomClient;
         poi::BuildPointsOfInterest(engine, {uiRoot, catalogue, viewer::Link<viewer::CameraRig>(*rig), nullptr,
-                                            nullptr, nullptr, nullptr});
+                                            menuObject, cursorFade, nullptr});
         manager = engine.FindObjectOfType<poi::VR_HotspotManager>();
         Step();
     }
+    // A presenting device in a room that grants every feature to participants.
+    void Present() {
+        roomClient->PutInRoom("room");
+        roomClient->roomTable = {{"presenter", 1.0},
+                                 {"participant_audio_enabled", true},
+                                 {"participant_floorplan_enabled", true},
+                                 {"participant_annotation_enabled", true}};
+    }
+    std::vector<int> EventCodes() const {
+        std::vector<int> codes;
+        for (const auto& e : roomClient->events) codes.push_back(e.code);
+        return codes;
+    }
+
     ~PoiScene() override {
+        if (collab::VRCollabNetworkManager::HasInstance()) collab::VRCollabNetworkManager::instance().client.reset();
         poi::VR_HotspotManager::ResetForTests();
         poi::MarkupEvaluator::ResetForTests();
     }
@@ -122,6 +155,12 @@ protected:
     viewer::VREMaster* catalogue = nullptr;
     engine::SceneObject* uiRoot = nullptr;
     poi::VR_HotspotManager* manager = nullptr;
+    engine::CanvasGroup* backdropGroup = nullptr;
+    engine::Image* backdropSide = nullptr;
+    engine::SceneObject* menuObject = nullptr;
+    ui::VR_Gui_GazeToggledDragMenu* menu = nullptr;
+    device::VR_UI_CursorFade* cursorFade = nullptr;
+    std::shared_ptr<testsupport::RecordingRoomClient> roomClient;
 };
 
 }  // namespace poitest
