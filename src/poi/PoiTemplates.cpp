@@ -45,9 +45,13 @@ namespace {
 
 using engine::SceneObject;
 
+// While a render is shown the UI camera draws the default layer into both
+// eyes, over the skies; the eye cameras leave out "UI" then.
+constexpr int kPoiLayer = engine::Layers::Default;
+
 SceneObject& UiChild(SceneObject& parent, const std::string& name, engine::Vector2 size) {
     SceneObject& o = parent.engine().CreateObject(name, &parent);
-    o.SetLayer(engine::Layers::UI);
+    o.SetLayer(kPoiLayer);
     o.AddComponent<engine::RectTransform>().sizeDelta = size;
     return o;
 }
@@ -78,7 +82,7 @@ std::vector<VRHotspotTheme> Themes() {
 // ring, label, two angle fades; `Indicator` wired to them.
 template <class Indicator>
 Indicator& MarkerBody(SceneObject& root, const engine::Color& colour) {
-    root.SetLayer(engine::Layers::UI);
+    root.SetLayer(kPoiLayer);
     root.AddComponent<engine::RectTransform>().sizeDelta = {kMarkerSize, kMarkerSize};
     root.AddComponent<engine::Canvas>();
     root.AddComponent<engine::GraphicRaycaster>();
@@ -144,7 +148,7 @@ engine::MeshPtr FloorPlane() {
 }
 
 void FloorplanMarker(SceneObject& root) {
-    root.SetLayer(engine::Layers::UI);
+    root.SetLayer(kPoiLayer);
     root.transform().SetLocalScale({0.05f, 0.05f, 0.25f});
     root.AddComponent<engine::RectTransform>().sizeDelta = {1, 1};
     root.AddComponent<engine::Canvas>();
@@ -167,7 +171,7 @@ void FloorplanMarker(SceneObject& root) {
 }
 
 void MarkupMarker(SceneObject& root) {
-    root.SetLayer(engine::Layers::UI);
+    root.SetLayer(kPoiLayer);
     // 720 canvas units make 14.4 m at 20 m.
     root.transform().SetLocalScale({0.02f, 0.02f, 0.02f});
     auto& rt = root.AddComponent<engine::RectTransform>();
@@ -188,7 +192,7 @@ void MarkupMarker(SceneObject& root) {
 }
 
 void TextMarkupMarker(SceneObject& root) {
-    root.SetLayer(engine::Layers::UI);
+    root.SetLayer(kPoiLayer);
     root.AddComponent<engine::RectTransform>().sizeDelta = {kMarkerSize, kMarkerSize};
     root.AddComponent<engine::Canvas>();
     root.AddComponent<engine::GraphicRaycaster>();
@@ -212,7 +216,7 @@ void VideospotMarker(SceneObject& r) { MarkerBody<VR_VideospotIndicator>(r, Mark
 SceneObject& PanelCanvas(engine::Engine& engine, const PoiSceneLinks& links, const std::string& name,
                          engine::Vector2 size) {
     SceneObject& p = engine.CreateObject(name, links.uiRoot);
-    p.SetLayer(engine::Layers::UI);
+    p.SetLayer(kPoiLayer);
     p.AddComponent<engine::RectTransform>().sizeDelta = size;
     auto& canvas = p.AddComponent<engine::Canvas>();
     if (links.uiCamera) canvas.worldCamera = links.uiCamera;
@@ -254,11 +258,11 @@ engine::Button& CloseButton(SceneObject& panel, const std::string& name) {
 // picture, its sound, and the play, not-available and loading overlays.
 viewer::VideoHotspotPlayer& VideoSpotPlayer(engine::Engine& engine, SceneObject& panel) {
     SceneObject& object = engine.CreateObject("VideoSpotPlayer", &panel);
-    object.SetLayer(engine::Layers::UI);
+    object.SetLayer(kPoiLayer);
     object.SetActive(false);
     auto& player = object.AddComponent<viewer::VideoHotspotPlayer>();
     SceneObject& screen = engine.CreateObject("Screen", &object);
-    screen.SetLayer(engine::Layers::UI);
+    screen.SetLayer(kPoiLayer);
     screen.transform().SetLocalScale({1.44f, 0.81f, 1.0f});
     player.rt = std::make_shared<engine::Texture>(640, 360);
     auto material = std::make_shared<engine::Material>("UI/Default");
@@ -367,7 +371,7 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     imagePanel.vrGuiBtnLink = &LinkButton(imageObject);
     imagePanel.guiOpenURL = &confirm;
     SceneObject& plane = engine.CreateObject("ImagePlane", &imageObject);
-    plane.SetLayer(engine::Layers::UI);
+    plane.SetLayer(kPoiLayer);
     // The plane's local x and z span the image; it stands up facing the viewer.
     plane.transform().SetLocalRotation(engine::Quat::Euler(-90, 0, 0));
     plane.AddComponent<engine::MeshFilter>(FloorPlane());
@@ -405,7 +409,7 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     nav.txtTitle = &Label(floorObject, "Title", {1.4f, 0.15f}, 0.7f);
     nav.btnClose = &CloseButton(floorObject, "Btn_Close");
     SceneObject& floorPlane = engine.CreateObject("FloorplanPlane", &floorObject);
-    floorPlane.SetLayer(engine::Layers::UI);
+    floorPlane.SetLayer(kPoiLayer);
     floorPlane.transform().SetLocalRotation(engine::Quat::Euler(-90, 0, 0));
     floorPlane.transform().SetLocalScale({0.12f, 0.12f, 0.12f});
     floorPlane.AddComponent<engine::MeshFilter>(FloorPlane());
@@ -448,13 +452,13 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
 
     // ---- the presenter spotlight ----
     SceneObject& spotlightObject = engine.CreateObject("Spotlight", links.uiRoot);
-    spotlightObject.SetLayer(engine::Layers::UI);
+    spotlightObject.SetLayer(kPoiLayer);
     auto& spotlight = spotlightObject.AddComponent<VR_Gui_Spotlight>();
     spotlight.VR_CameraRig = links.rig;
     spotlight.SpotlightFocus = std::make_shared<engine::Material>("UI/Default");
     spotlight.SpotlightBlack = std::make_shared<engine::Material>("UI/Default");
     SceneObject& face = engine.CreateObject("SpotlightFace", &spotlightObject);
-    face.SetLayer(engine::Layers::UI);
+    face.SetLayer(kPoiLayer);
     face.transform().SetLocalPosition({0, 0, 5});
     face.transform().SetLocalScale({3, 3, 3});
     face.AddComponent<engine::MeshFilter>(Quad());
