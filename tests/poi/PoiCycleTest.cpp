@@ -6,6 +6,7 @@
 #include "engine/Text.h"
 #include "poi/AnnotationSpots.h"
 #include "poi/VR_HotspotEvaluator.h"
+#include "standalone/StandaloneViewMaster.h"
 #include "PoiSceneFixture.h"
 
 namespace poitest {
@@ -134,6 +135,30 @@ TEST_F(CycleTest, ASpotWhoseAssetIsMissingOpensNothing) {
     vre->textAssets->push_back(asset);
     EXPECT_FALSE(text().LoadTextspot("history", "t9")) << "no such spot";
     EXPECT_TRUE(text().LoadTextspot("history", "t1"));
+}
+
+}  // namespace
+}  // namespace poitest
+
+namespace poitest {
+namespace {
+
+class ViewingState : public standalone::StandaloneViewMaster {
+public:
+    void Set(StdlViewState s) { viewState_ = s; }
+};
+
+TEST_F(CycleTest, TheStandaloneViewerShowsNoMarkerBeforeItsViewingState) {
+    auto& stdl = engine.CreateObject("Standalone").AddComponent<ViewingState>();
+    nav().stdlViewMaster = &stdl;
+    stdl.Set(standalone::StandaloneViewMaster::StdlViewState::VRE_DOWNLOADED);
+    Rise();
+    manager->CustomUpdate();
+    EXPECT_TRUE(Active(nav()).empty()) << "the render loaded, the viewer is not viewing yet";
+    EXPECT_EQ(Active(text()).size(), 1u) << "a kind without the viewer's master is not held back";
+    stdl.Set(standalone::StandaloneViewMaster::StdlViewState::VRE_VIEWING);
+    manager->CustomUpdate();
+    EXPECT_EQ(Active(nav()).size(), 2u) << "placed in the first frame of viewing";
 }
 
 }  // namespace

@@ -158,6 +158,29 @@ TEST_F(PoiScene, AudioSpotsPlayOnTheNextSourceStopOnReselectAndFadeOnce) {
     EXPECT_EQ(loaded.size(), 2u) << "a name that leaves the data folder is never read";
 }
 
+TEST_F(PoiScene, ATextPanelStopsAPlayingSpotAndTheVideoPanelLeavesItAlone) {
+    hall->fprAudspots = content::MakeArray<content::FPRv2_AudioHotspot>();
+    content::FPRv2_AudioHotspot s;
+    s.id = "a";
+    s.assetId = "clip-a";
+    hall->fprAudspots->push_back(s);
+    auto& audio = Evaluator<poi::VR_AudspotEvaluator>();
+    audio.loadClip = [](const std::string&) {
+        return platform::AudioClip::FromPcm("clip", 1, std::vector<float>(48000 * 30, 0.0f));
+    };
+    Rise();
+    audio.ToggleAudspot(s, false);
+    Step();
+    ASSERT_TRUE(audio.isAnyPlaying());
+    manager->SoftToggleHotspots(false, true);  // the video panel
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_TRUE(audio.isAnyPlaying());
+    manager->SoftToggleHotspots(true, false);
+    manager->SoftToggleHotspots(false, false);  // the text panel
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_FALSE(audio.isAnyPlaying());
+}
+
 TEST_F(PoiScene, TheSpotlightTurnsFadesAndEndsAndARestartEndsAtTheSecondYaw) {
     auto& spotlight = Evaluator<poi::VR_Gui_Spotlight>();
     spotlight.StartSpotlight({-20, 90, 0});
