@@ -7,6 +7,8 @@ namespace poi {
 
 bool VR_HotspotManager::isHidden = false;
 bool VR_HotspotManager::isSoftHidden = false;
+VR_HotspotManager::FlagProperty VR_HotspotManager::IsHidden{[] { return isHidden; }, &SetIsHidden};
+VR_HotspotManager::FlagProperty VR_HotspotManager::IsSoftHidden{[] { return isSoftHidden; }, &SetIsSoftHidden};
 
 void VR_HotspotManager::SetIsHidden(bool hidden) {
     isHidden = hidden;

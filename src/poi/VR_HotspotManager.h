@@ -19,10 +19,22 @@ public:
 
     std::string TypeName() const override { return "VR_HotspotManager"; }
 
+    // A process-wide flag read and written like a field (IsHidden = true;
+    // if (IsHidden) ...; IsHidden()); a write goes through its setter.
+    struct FlagProperty {
+        bool (*read)();
+        void (*write)(bool);
+        FlagProperty& operator=(bool value) {
+            write(value);
+            return *this;
+        }
+        operator bool() const { return read(); }  // NOLINT: reads like the flag
+        bool operator()() const { return read(); }
+    };
     // Process-wide; setting one writes it into the flag of that name of all five kinds.
-    static bool IsHidden() { return isHidden; }
+    static FlagProperty IsHidden;
+    static FlagProperty IsSoftHidden;
     static void SetIsHidden(bool hidden);
-    static bool IsSoftHidden() { return isSoftHidden; }
     static void SetIsSoftHidden(bool hidden);
     static void ResetForTests();
 

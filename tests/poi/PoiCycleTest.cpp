@@ -68,7 +68,8 @@ TEST_F(CycleTest, EachRisePlacesOnceAndRecentresOncePerKindPresent) {
 TEST_F(CycleTest, AHideTearsDownAndTheFirstPlacementAfterItDoesNotRecentre) {
     Rise();
     const int before = rig->recenters;
-    poi::VR_HotspotManager::SetIsSoftHidden(true);
+    poi::VR_HotspotManager::IsSoftHidden = true;  // as the room writes it
+    EXPECT_TRUE(poi::VR_HotspotManager::IsSoftHidden);
     manager->CustomUpdate();
     EXPECT_TRUE(Active(nav()).empty());
     EXPECT_TRUE(Active(text()).empty());
