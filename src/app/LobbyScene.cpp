@@ -36,8 +36,7 @@
 #include "engine/RawImage.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
-#include "poi/MarkupEvaluator.h"
-#include "poi/VR_HotspotManager.h"
+#include "poi/PoiTemplates.h"
 #include "standalone/StandaloneViewUtils.h"
 #include "analytics/SegmentIOMaster.h"
 #include "app/AnalyticsAssembly.h"
@@ -210,6 +209,7 @@ void RegisterLobbyTemplates(Engine& engine) {
     if (!engine.HasTemplate(ui::VR_Gui_VRESlideshow::kTemplateName)) {
         engine.RegisterTemplate(ui::VR_Gui_VRESlideshow::kTemplateName, TileTemplate);
     }
+    poi::RegisterPoiTemplates(engine);
 }
 
 void BuildLobbyScene(Engine& engine) {
@@ -401,12 +401,6 @@ void BuildLobbyScene(Engine& engine) {
         viewing->SetActive(false);
     }
 
-    // ---- points of interest ----
-    engine.CreateObject("HotspotManager").AddComponent<poi::VR_HotspotManager>();
-    auto& markups = engine.CreateObject("MarkupEvaluator").AddComponent<poi::MarkupEvaluator>();
-    markups.vreMaster = &catalogue;
-    markups.VR_CameraRig = rigLink;
-
     // ---- sound: the render's ambient audio and the sound arbiter with its interface sounds ----
     SceneObject& ambientObject = engine.CreateObject("AmbientAudio");
     ambientObject.AddComponent<platform::AudioSource>();
@@ -441,6 +435,9 @@ void BuildLobbyScene(Engine& engine) {
     auto& cursorFade = cursor.AddComponent<device::VR_UI_CursorFade>();
     cursorFade.cgCursor = &cursor.AddComponent<engine::CanvasGroup>();
     sceneMaster.cursorFade = &cursorFade;
+
+    // ---- points of interest ----
+    poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, &menuCanvas, &cursorFade, nullptr});
 
     // ---- kept objects that live in a scene ----
     engine.CreateObject("TimeManager").AddComponent<binding::TimeManager>();

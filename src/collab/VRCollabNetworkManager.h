@@ -38,6 +38,20 @@ public:
     void SendFPRViewMessage(const std::string& vreSlug, const std::string& fprSlug, viewer::ViewType viewType);
     void SendHeadTrackerMessage(bool status);
 
+    // Reports of the points of interest; each leaves only while connected and
+    // in a room, this device presents and (where named) the room grants the
+    // feature to participants. mode: 0 play, 1 pause (never sent), 2 stop.
+    void SendAudspotPlayMessage(const std::string& id, int mode);
+    void SendFloorplanMessage(bool isOpen);
+    void SendImagespotMessage(const std::string& id, const std::string& instanceId, bool isOpen);
+    void SendTextspotMessage(const std::string& id, const std::string& instanceId, bool isOpen);
+    void SendVideospotMessage(const std::string& id, const std::string& instanceId, bool isOpen);
+    void SendTextMarkupMessage(const std::string& id, bool isOpen);
+    // False in KIOSK mode and outside a room; else the room's boolean property.
+    bool ParticipantAudioEnabled() const;
+    bool ParticipantFloorplanEnabled() const;
+    bool ParticipantAnnotationEnabled() const;
+
     // The realtime client's own queries and its disconnect.
     bool connected() const;
     bool connecting() const;
