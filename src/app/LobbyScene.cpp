@@ -37,6 +37,7 @@
 #include "engine/Transform.h"
 #include "poi/MarkupEvaluator.h"
 #include "poi/VR_HotspotManager.h"
+#include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewUtils.h"
 #include "analytics/SegmentIOMaster.h"
 #include "ui/CircularSpinner.h"
@@ -433,6 +434,8 @@ void BuildLobbyScene(Engine& engine) {
     auto& cursorFade = cursor.AddComponent<device::VR_UI_CursorFade>();
     cursorFade.cgCursor = &cursor.AddComponent<engine::CanvasGroup>();
     sceneMaster.cursorFade = &cursorFade;
+
+    standalone::StandaloneTemplates::AddToLobby(engine, uiRoot, rigLink, rig.uiCamera);
 
     // ---- kept objects that live in a scene ----
     engine.CreateObject("TimeManager").AddComponent<binding::TimeManager>();
