@@ -43,7 +43,7 @@ struct ApiCall {
 };
 
 // A live session a device can join by its code.
-struct LiveSession {
+struct JoinableSession {
     std::string roomId;
     double host = 0;  // the host's player number
 };
@@ -61,7 +61,7 @@ public:
     std::optional<RouteMatch> Match(const ApiCall& call);
     Reply Answer(const RouteMatch& match, const ApiCall& call, std::string_view base);
     // Sessions by code; a later one replaces the earlier.
-    void SetLiveSession(const std::string& code, LiveSession session) { sessions_[code] = std::move(session); }
+    void SetLiveSession(const std::string& code, JoinableSession session) { sessions_[code] = std::move(session); }
     void ClearLiveSessions() { sessions_.clear(); }
 
 private:
@@ -90,7 +90,7 @@ private:
     Catalogue& catalogue_;
     const engine::Clock& clock_;
     int pairingSeconds_;
-    std::map<std::string, LiveSession> sessions_;
+    std::map<std::string, JoinableSession> sessions_;
 };
 
 }  // namespace contentservice

@@ -196,7 +196,7 @@ void ContentService::Impl::Dispatch(ContentService& self, const httplib::Request
 
 void ContentService::SetLiveSession(const std::string& code, const std::string& roomId, double host) {
     std::lock_guard lock(impl_->mutex);
-    impl_->api.SetLiveSession(code, LiveSession{roomId, host});
+    impl_->api.SetLiveSession(code, JoinableSession{roomId, host});
 }
 
 Json ContentService::Devices() const {
