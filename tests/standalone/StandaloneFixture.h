@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "binding/BindingDeviceIdentifier.h"
+#include "binding/BindingServiceClientV2.h"
 #include "platform/PreferencesStore.h"
 #include "platform/Services.h"
 #include "standalone/DeepLinkKit.h"
@@ -51,7 +53,21 @@ protected:
     }
     ~StandaloneTest() override { standalone::DeepLinkKit::Installed().reset(); }
 
-    void AddStubScenes() {
+    // Keeps a device record in the data folder, as the lobby's binding client leaves it.
+    void SaveRecord(const std::string& slug, const std::string& code,
+                    std::vector<std::shared_ptr<content::VRE>> vres = {}) {
+        auto& object = engine.CreateObject("RecordWriter");
+        auto& client = object.AddComponent<binding::BindingServiceClientV2>();
+        auto record = client.deviceIdentifier();
+        record->slug = slug;
+        record->longCode = code;
+        *record->vres = std::move(vres);
+        client.SaveDeviceIdentifier();
+        client.WaitForSaves();
+        engine.DestroyImmediate(object);
+    }
+
+    void AddStubScenes(bool processQueue = false) {
         engine.AddScene("MainLobby", [this](engine::Engine& e) {
             auto& rig = e.CreateObject("CameraRig").AddComponent<viewertest::FakeRig>();
             rig.Build(e);
@@ -59,13 +75,13 @@ protected:
             auto& loader = e.CreateObject(standalone::kIntentObjectName).AddComponent<standalone::StandaloneViewSceneLoader>();
             loader.VR_CameraRig = viewer::Link<viewer::CameraRig>(rig);
         });
-        engine.AddScene("StandaloneViewer", [this](engine::Engine& e) {
+        engine.AddScene("StandaloneViewer", [this, processQueue](engine::Engine& e) {
             auto& rig = e.CreateObject("CameraRig").AddComponent<viewertest::FakeRig>();
             rig.Build(e);
             rigHandle = &rig;
             auto& vm = e.CreateObject("Catalogue").AddComponent<viewer::VREMaster>();
             vm.VR_CameraRig = viewer::Link<viewer::CameraRig>(rig);
-            vm.downloadManager = queue;
+            if (!processQueue) vm.downloadManager = queue;
             auto& intents = e.CreateObject(standalone::kIntentObjectName);
             auto& master = intents.AddComponent<standalone::StandaloneViewMaster>();
             auto& gui = intents.AddComponent<standalone::StandaloneViewGuiMaster>();
