@@ -272,15 +272,22 @@ bool SingleInstanceSocket::Send(const std::string& path, std::string_view entry,
                                 std::string& error, int timeoutMillis) {
     sockaddr_un address{};
     if (!FillAddress(path, address, error)) return false;
+    std::string parsedEntry;
+    std::string parsedText;
+    std::string line;
+    line.reserve(entry.size() + text.size() + 2);
+    line.append(entry).append(" ").append(text);
+    if (!ParseLine(line, {std::string(entry)}, kMaxLineBytes, parsedEntry, parsedText)) {
+        error = "the request is not one well-formed line";
+        return false;
+    }
     if (!IsOwnSocket(path, error)) return false;
     const int fd = ConnectTo(address);
     if (fd < 0) {
         error = Errno("cannot reach the running instance");
         return false;
     }
-    std::string line;
-    line.reserve(entry.size() + text.size() + 2);
-    line.append(entry).append(" ").append(text).append("\n");
+    line += '\n';
     bool ok = WriteAll(fd, line);
     ::shutdown(fd, SHUT_WR);
     std::string answer;
