@@ -61,22 +61,26 @@ std::string StandaloneViewMaster::CachePath() const {
 
 // ---- first frame ----------------------------------------------------------
 
+void StandaloneViewMaster::Awake() {
+    // The list, the state and the device record are in place before the
+    // first frame: an intent delivered in the frame the scene loads comes
+    // before the Starts of that frame.
+    vres = std::make_shared<VreList>(VreList{std::make_shared<content::VRE>()});
+    viewState_ = StdlViewState::STARTUP;
+    engine::Handle<StandaloneViewMaster> self(this);
+    auto& client = AddComponent<binding::BindingServiceClientV2>();
+    if (!self) return;
+    bsc = &client;
+    client.LoadLocalDeviceIdentifier();
+    if (auto record = GetDeviceIdentifier()) boundVREs = record->vres;
+    if (!boundVREs) boundVREs = std::make_shared<VreList>();
+}
+
 void StandaloneViewMaster::Start() {
     if (!VR_CameraRig) VR_CameraRig = viewer::Link<viewer::CameraRig>::Find(engine());
     if (!vreMaster) vreMaster = engine().FindObjectOfType<viewer::VREMaster>();
     if (!guiMaster) guiMaster = engine().FindObjectOfType<StandaloneViewGuiMaster>();
     segmentAnalytics = &analytics::SegmentIOMaster::getInstance();
-
-    vres = std::make_shared<VreList>(VreList{std::make_shared<content::VRE>()});
-    viewState_ = StdlViewState::STARTUP;
-
-    auto& client = AddComponent<binding::BindingServiceClientV2>();
-    engine::Handle<StandaloneViewMaster> self(this);
-    bsc = &client;
-    client.LoadLocalDeviceIdentifier();
-    if (!self) return;
-    if (auto record = GetDeviceIdentifier()) boundVREs = record->vres;
-    if (!boundVREs) boundVREs = std::make_shared<VreList>();
     if (collabCheckPeriod > 0.0f) InvokeRepeating("CheckIsCollabMode", collabCheckPeriod, collabCheckPeriod);
 
     using S = Utils::StartupState;

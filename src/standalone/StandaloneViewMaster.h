@@ -117,6 +117,7 @@ public:
     std::span<const std::shared_ptr<content::VRE>> VresInUse() const override;
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

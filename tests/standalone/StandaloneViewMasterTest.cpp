@@ -131,6 +131,17 @@ TEST_F(ViewMasterTest, LiveSessionTextsInTheViewerKeepAOnePieceTextWhole) {
     EXPECT_EQ(master()->ViewState(), State::VRE_PARSING);
 }
 
+TEST_F(ViewMasterTest, AnIntentDeliveredInTheFrameTheViewerLoadsIsKept) {
+    engine.LoadScene(1);
+    engine.inbox().Post(standalone::kIntentObjectName, "OnSchemeIntentReceive_VreSlug", "demo");
+    Frame();
+    ASSERT_NE(master(), nullptr);
+    EXPECT_EQ(master()->ViewState(), State::VRE_PARSING);
+    // The first frame's own request (none here) leaves the fetch alone.
+    Frame();
+    EXPECT_EQ(master()->ViewState(), State::VRE_PARSING);
+}
+
 TEST_F(ViewMasterTest, ASecondExperienceRequestDuringAFetchIsIgnored) {
     Open(1);
     master()->OnSchemeIntentReceive_VreSlug("first");
