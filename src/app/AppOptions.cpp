@@ -25,9 +25,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "Write the last frame as PNG");
     cli.add_option("--head-script", o.headScript, "Head pose per time, instead of the mouse");
-    cli.add_option("--vre", o.vre, "Open the experience with this slug");
-    cli.add_option("--ls", o.ls, "Join the live session with this code");
-    cli.add_option("--link", o.link, "Deep-link parameters of a first launch");
+    auto* vre = cli.add_option("--vre", o.vre, "Open the experience with this slug");
+    auto* ls = cli.add_option("--ls", o.ls, "Join the live session: CODE, or CODE&name=NAME");
+    vre->excludes(ls);
+    cli.add_option("--entry", o.entry, "How --vre and --ls arrive: web (an http link) or scheme (an app link)")
+        ->check(CLI::IsMember({"web", "scheme"}));
+    cli.add_option("--link", o.link, "Link parameters of a first launch, KEY=VALUE&... (percent-encoded)");
     cli.add_option("--log-file", o.logFile, "Append every log line to this file");
     cli.add_option("--log-level", o.logLevel, "log, warning or error")
         ->check([](const std::string& v) {

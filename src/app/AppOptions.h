@@ -22,6 +22,8 @@ struct AppOptions {
     std::string vre;
     std::string ls;
     std::string link;
+    // Which entry --vre and --ls come through: "web" (an http link) or "scheme" (an app link).
+    std::string entry = "web";
     std::string logFile;
     std::string logLevel = "log";
     std::string settings;

@@ -16,8 +16,11 @@
 #include "platform/LinuxDeviceBridge.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
+#include "platform/SingleInstanceSocket.h"
 #include "platform/StreamResolverYtDlp.h"
 #include "platform/ViewerProfileFile.h"
+#include "standalone/DeepLinkKit.h"
+#include "standalone/StandaloneIntents.h"
 
 namespace app {
 
@@ -92,6 +95,8 @@ bool Application::Start(std::string& error) {
     deviceOptions.dataPath = folders_->persistentDataPath();
     device_ = std::make_unique<platform::LinuxDeviceBridge>(*clock_, deviceOptions);
     engine_ = std::make_unique<engine::Engine>(*clock_);
+    if (!StartSingleInstance(error)) return false;
+    if (handedOff_) return true;
     engine_->AddFrameService(*http_);
     faceDecoder_ = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
     audioClips_ = std::make_unique<platform::AudioClipLoader>();
@@ -120,6 +125,7 @@ bool Application::Start(std::string& error) {
     if (!StartDevices(error)) return false;
 
     device::DeviceConfiguration::Install(&deviceConfiguration_);
+    standalone::DeepLinkKit::Installed() = std::make_shared<standalone::TextLinkKit>(options_.link);
 
     RegisterScenes(*engine_);
     devtools::DevtoolsAssemblyOptions tools;
@@ -127,6 +133,48 @@ bool Application::Start(std::string& error) {
     tools.settings = devtools::DevtoolsSettings::From(
         [this](const std::string& key) { return settings_->Get(key).value_or(""); });
     devtools::AssembleDevtools(*engine_, std::move(tools));
+    return true;
+}
+
+std::optional<std::pair<std::string, std::string>> Application::LaunchRequest(const AppOptions& options) {
+    const bool scheme = options.entry == "scheme";
+    if (!options.vre.empty()) {
+        return std::pair{std::string(scheme ? standalone::kSchemeVreEntry : standalone::kHttpVreEntry), options.vre};
+    }
+    if (!options.ls.empty()) {
+        return std::pair{std::string(scheme ? standalone::kSchemeLsEntry : standalone::kHttpLsEntry), options.ls};
+    }
+    return std::nullopt;
+}
+
+bool Application::StartSingleInstance(std::string& error) {
+    platform::SingleInstanceSocket::Options socket;
+    socket.path = folders_->persistentDataPath() + "/" + platform::SingleInstanceSocket::kFileName;
+    for (auto entry : standalone::kIntentEntries) socket.entries.emplace_back(entry);
+    // The listener's thread only posts; the main loop delivers in a later frame.
+    engine::MessageInbox* inbox = &engine_->inbox();
+    auto handler = [inbox](std::string entry, std::string text) {
+        inbox->Post(standalone::kIntentObjectName, std::move(entry), std::move(text));
+    };
+    platform::SingleInstanceSocket::Outcome outcome{};
+    std::string why;
+    instanceSocket_ = platform::SingleInstanceSocket::Listen(socket, handler, outcome, why);
+    if (outcome == platform::SingleInstanceSocket::Outcome::Unavailable) {
+        engine::Debug::LogWarning("zirko-viewer: no single-instance socket: " + why);
+        return true;
+    }
+    if (outcome != platform::SingleInstanceSocket::Outcome::AnotherRuns) return true;
+    handedOff_ = true;
+    const auto request = LaunchRequest(options_);
+    if (!request) {
+        engine::Debug::Log("zirko-viewer: already running on this data folder");
+        return true;
+    }
+    if (!platform::SingleInstanceSocket::Send(socket.path, request->first, request->second, why)) {
+        error = "cannot hand the request to the running instance: " + why;
+        return false;
+    }
+    engine::Debug::Log("zirko-viewer: the request went to the running instance");
     return true;
 }
 
@@ -178,6 +226,9 @@ bool Application::StartDevices(std::string& error) {
 }
 
 Application::~Application() {
+    // No more requests from outside once the loop is gone.
+    instanceSocket_.reset();
+    standalone::DeepLinkKit::Installed().reset();
     // The engine goes first: its components may still hold requests and textures.
     faceDecoder_.reset();
     mixer_.reset();
@@ -240,9 +291,14 @@ int Application::WriteScreenshot() {
 }
 
 int Application::Run() {
+    if (handedOff_) return 0;
     std::signal(SIGINT, OnTerminateSignal);
     std::signal(SIGTERM, OnTerminateSignal);
     engine_->LoadScene(0);
+    // Delivered once the lobby exists, as the launcher would deliver it.
+    if (const auto request = LaunchRequest(options_)) {
+        engine_->inbox().Post(standalone::kIntentObjectName, request->first, request->second);
+    }
     const bool wantShot = !options_.screenshot.empty();
     for (;;) {
         HandleWindowEvents();

@@ -37,6 +37,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "poi/PoiTemplates.h"
+#include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewUtils.h"
 #include "analytics/SegmentIOMaster.h"
 #include "app/AnalyticsAssembly.h"
@@ -438,6 +439,7 @@ void BuildLobbyScene(Engine& engine) {
 
     // ---- points of interest ----
     poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, &menuCanvas, &cursorFade, nullptr});
+    standalone::StandaloneTemplates::AddToLobby(engine, uiRoot, rigLink, rig.uiCamera);
 
     // ---- kept objects that live in a scene ----
     engine.CreateObject("TimeManager").AddComponent<binding::TimeManager>();

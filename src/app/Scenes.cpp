@@ -1,12 +1,13 @@
 #include "app/Scenes.h"
 
 #include "app/LobbyScene.h"
+#include "app/StandaloneScene.h"
 
 namespace app {
 
 void BuildMainLobby(engine::Engine& engine) { BuildLobbyScene(engine); }
 
-void BuildStandaloneViewer(engine::Engine& engine) { engine.CreateObject("_Scripts"); }
+void BuildStandaloneViewer(engine::Engine& engine) { BuildStandaloneScene(engine); }
 
 void RegisterScenes(engine::Engine& engine) {
     engine.AddScene(kMainLobbyScene, BuildMainLobby);

@@ -122,6 +122,11 @@ bool VRCollabNetworkManager::AmIPresenter() const {
     return value && *value == static_cast<double>(client->localActorNumber());
 }
 
+bool VRCollabNetworkManager::IsZirkoHostJoined() const {
+    // The player list comes with the room layer; until then no host is seen.
+    return false;
+}
+
 void VRCollabNetworkManager::SendFPRViewMessage(const std::string& vreSlug, const std::string& fprSlug,
                                                 viewer::ViewType viewType) {
     if (!connected() || !inRoom()) return;

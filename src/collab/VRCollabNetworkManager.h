@@ -63,6 +63,11 @@ public:
     // property equals the local actor number.
     bool AmIPresenter() const;
     CollabMode GetCollabMode() const { return collabMode; }
+    // The session's host console is among the room's players.
+    bool IsZirkoHostJoined() const;
+
+    // Reconnect to the live-session room after a drop (the viewer switches it).
+    bool autoConnect = false;
 
     std::string gameVersion = "0.1.21";
     std::string queuedRoomName;
