@@ -48,6 +48,8 @@ public:
     RoomCodecLimits limits;
     // The room instance joined; empty outside a room.
     const std::string& roomInstance() const { return instance_; }
+    // This connection's client id (the sender part of its topics).
+    std::string clientId() const { return connection_ ? connection_->clientId() : std::string(); }
     // Cuts the network under the client, as a lost connection does.
     void BreakConnectionForTests();
 

@@ -2,30 +2,54 @@
 
 #include <msgpack.hpp>
 
+#include <bit>
+
 namespace platform {
 
 namespace {
 
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
-void Pack(Packer& pk, const RoomValue& value);
+struct Writer {
+    msgpack::sbuffer buffer;
+    Packer pk{buffer};
+};
 
-void PackTable(Packer& pk, const RoomTable& table) {
-    pk.pack_map(static_cast<std::uint32_t>(table.size()));
+void Pack(Writer& w, const RoomValue& value);
+
+// Written by hand: the packer turns integral floats into integers, and the
+// kind must survive.
+void PackFloat32(Writer& w, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const char bytes[5] = {static_cast<char>(0xCA), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                           static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    w.buffer.write(bytes, sizeof bytes);
+}
+
+void PackFloat64(Writer& w, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xCB);
+    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    w.buffer.write(bytes, sizeof bytes);
+}
+
+void PackTable(Writer& w, const RoomTable& table) {
+    w.pk.pack_map(static_cast<std::uint32_t>(table.size()));
     for (const auto& [key, value] : table) {
-        pk.pack(key);
-        Pack(pk, value);
+        w.pk.pack(key);
+        Pack(w, value);
     }
 }
 
-void Pack(Packer& pk, const RoomValue& value) {
-    if (const auto* s = std::get_if<std::string>(&value)) pk.pack(*s);
-    else if (const auto* b = std::get_if<bool>(&value)) pk.pack(*b);
-    else if (const auto* i = std::get_if<std::int64_t>(&value)) pk.pack(*i);
-    else if (const auto* f = std::get_if<float>(&value)) pk.pack_float(*f);
-    else if (const auto* d = std::get_if<double>(&value)) pk.pack_double(*d);
-    else if (const RoomTable* t = value.table()) PackTable(pk, *t);
-    else pk.pack_map(0);
+void Pack(Writer& w, const RoomValue& value) {
+    if (const auto* s = std::get_if<std::string>(&value)) w.pk.pack(*s);
+    else if (const auto* b = std::get_if<bool>(&value)) w.pk.pack(*b);
+    else if (const auto* i = std::get_if<std::int64_t>(&value)) w.pk.pack(*i);
+    else if (const auto* f = std::get_if<float>(&value)) PackFloat32(w, *f);
+    else if (const auto* d = std::get_if<double>(&value)) PackFloat64(w, *d);
+    else if (const RoomTable* t = value.table()) PackTable(w, *t);
+    else w.pk.pack_map(0);
 }
 
 Bytes ToBytes(const msgpack::sbuffer& buffer) {
@@ -70,17 +94,15 @@ std::optional<RoomValue> Convert(const msgpack::object& o, std::size_t depth, co
 }  // namespace
 
 Bytes EncodeRoomValue(const RoomValue& value) {
-    msgpack::sbuffer buffer;
-    Packer pk(buffer);
-    Pack(pk, value);
-    return ToBytes(buffer);
+    Writer w;
+    Pack(w, value);
+    return ToBytes(w.buffer);
 }
 
 Bytes EncodeRoomTable(const RoomTable& table) {
-    msgpack::sbuffer buffer;
-    Packer pk(buffer);
-    PackTable(pk, table);
-    return ToBytes(buffer);
+    Writer w;
+    PackTable(w, table);
+    return ToBytes(w.buffer);
 }
 
 std::optional<RoomValue> DecodeRoomValue(const void* data, std::size_t size, const RoomCodecLimits& limits) {
