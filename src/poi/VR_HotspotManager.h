@@ -17,6 +17,11 @@ public:
 
     std::string TypeName() const override { return "VR_HotspotManager"; }
 
+    // Markers are torn down while either is set: IsHidden by the room's
+    // "allow_nav", IsSoftHidden while a participant follows a presenter.
+    static inline bool IsHidden = false;
+    static inline bool IsSoftHidden = false;
+
     void CustomUpdate();
 
     // In step order: hotspots, audspots, textspots, imagespots, videospots.

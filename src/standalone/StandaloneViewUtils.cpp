@@ -12,6 +12,12 @@ void StandaloneViewUtils::ResetForTests() {
     isUpdatePanelOpen = false;
     isOfflinePanelOpen = false;
     collabNavHostY = 0.0f;
+    allowDeeplinks = true;
+    collabVRESlug.clear();
+    collabFPRSlug.clear();
+    lsRoomId.clear();
+    lsSessionCode.clear();
+    collabNavMethod = "DEFAULT";
 }
 
 }  // namespace standalone
