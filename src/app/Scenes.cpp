@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "app/LobbyScene.h"
+#include "collab/DirIndicatorTemplates.h"
 
 namespace app {
 
@@ -9,6 +10,7 @@ void BuildMainLobby(engine::Engine& engine) { BuildLobbyScene(engine); }
 void BuildStandaloneViewer(engine::Engine& engine) { engine.CreateObject("_Scripts"); }
 
 void RegisterScenes(engine::Engine& engine) {
+    collab::RegisterDirIndicatorTemplates(engine);
     engine.AddScene(kMainLobbyScene, BuildMainLobby);
     engine.AddScene(kStandaloneViewerScene, BuildStandaloneViewer);
 }

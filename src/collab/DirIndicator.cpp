@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collab/VR_Gui_DirIndText.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 
@@ -75,9 +76,15 @@ void DirIndicator::UpdateDirIndText(const std::string& s) {
 engine::Routine DirIndicator::DelaySetIndicatorText(std::string s) {
     co_await engine::WaitForEndOfFrame{};
     if (indicatorText) {
-        labelText = s;
+        ShowLabel(s);
         queueSetString = false;
     }
+}
+
+void DirIndicator::ShowLabel(const std::string& s) {
+    labelText = s;
+    if (auto* holder = indicatorText ? indicatorText->GetComponent<VR_Gui_DirIndText>() : nullptr)
+        if (holder->name) holder->name->SetText(s);
 }
 
 void DirIndicator::SetScale(float scale) { StartCoroutine(DelaySetScale(scale)); }
@@ -96,7 +103,7 @@ engine::Routine DirIndicator::DelaySetScale(float scale) {
 void DirIndicator::LateUpdate() {
     if (queueSetString && indicatorText) {
         queueSetString = false;
-        labelText = txtName;
+        ShowLabel(txtName);
     }
     engine::Camera* cam = engine::Camera::main(engine());
     if (!cam || !indicator || !indicatorText) return;

@@ -67,6 +67,7 @@ private:
     engine::Routine DelaySetIndicatorText(std::string s);
     engine::Routine DelaySetScale(float scale);
     void RecomputeInsets();
+    void ShowLabel(const std::string& s);
 };
 
 }  // namespace collab

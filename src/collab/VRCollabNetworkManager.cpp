@@ -1,5 +1,6 @@
 #include "collab/VRCollabNetworkManager.h"
 
+#include "collab/DirIndicatorTemplates.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
@@ -42,6 +43,7 @@ int& VRCollabNetworkManager::DefaultServerPort() {
 
 VRCollabNetworkManager::VRCollabNetworkManager()
     : serverHost(DefaultServerHost()), serverPort(DefaultServerPort()), client(DefaultRoomClient()) {
+    dirIndicatorAnchorPrefab = kDirIndicatorAnchorTemplate;
     toast = [](const std::string& text) { ui::VR_Gui_Toaster::instance().Toast(text, ""); };
     track = [](const std::string& event) { engine::Debug::Log("usage event: " + event); };
 }

@@ -7,6 +7,8 @@
 
 #include "collab/CollabEuler.h"
 #include "collab/DirIndicator.h"
+#include "collab/DirIndicatorTemplates.h"
+#include "engine/Camera.h"
 #include "collab/VRCollabNetworkManager.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -340,6 +342,50 @@ TEST(DirIndicatorMath, InsetsAndPlacement) {
     EXPECT_TRUE(std::isfinite(behind.arrow.x) && std::isfinite(behind.arrow.y));
     // Behind and to the right shows on the left (1 - x).
     EXPECT_LT(PlaceDirIndicator({0.8f, 0.5f, -1.0f}, 0.01f, 0.01f, 0.01f, 0.6f, empty).angle, 0.0f);
+}
+
+}  // namespace
+}  // namespace collab
+
+namespace collab {
+namespace {
+
+TEST_F(CollabSession, ThePresentersIndicatorShowsTheArrowOnlyWhileItsPointIsOutOfView) {
+    RegisterDirIndicatorTemplates(engine);
+    auto& camObject = engine.CreateObject("Main Camera");
+    camObject.SetTag("MainCamera");
+    camObject.transform().SetPosition({0.0f, 1.4f, 0.0f});
+    camObject.AddComponent<engine::Camera>();
+    rooms->roomTable["presenter"] = 1.0;
+    net->OnPhotonCustomRoomPropertiesChanged({{"presenter", 1.0}});
+
+    Event(10, {{"euler", "0 0 0"}}, 1);
+    const PlayerDirIndicator& entry = net->playerDirIndicators.at(1);
+    ASSERT_TRUE(entry.dirIndicatorAnchor);
+    for (int i = 0; i < 3; ++i) Frame();
+    auto* indicator = entry.dirIndicatorAnchor->GetComponentInChildren<DirIndicator>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->labelText, "Presenter");
+    EXPECT_FLOAT_EQ(indicator->oDirThres1, 0.04f * 9 / 15);
+    ASSERT_TRUE(indicator->indicator);
+    EXPECT_FALSE(indicator->indicator->activeSelf()) << "ahead: in view";
+
+    // The presenter turns round; within 0.25 s the anchor follows and the arrow shows.
+    Event(10, {{"euler", "0 179 0"}}, 1);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_NEAR(engine::Quat::EulerAngles(entry.dirIndicatorAnchor->transform().rotation()).y, 179.0f, 0.1f);
+    EXPECT_TRUE(indicator->indicator->activeSelf());
+    EXPECT_TRUE(indicator->indicatorText->activeSelf());
+
+    // The room turns the indicator off.
+    rooms->roomTable["hud_enabled"] = false;
+    Frame();
+    EXPECT_FALSE(entry.dirIndicatorAnchor->activeSelf());
+    // The presenter leaves: the anchor goes with its entry.
+    net->OnPhotonPlayerDisconnected(rooms->players[0]);
+    EXPECT_TRUE(net->playerDirIndicators.empty());
+    EXPECT_EQ(toasts.back(), "Host has disconnected");
+    EXPECT_TRUE(viewer->waiting);
 }
 
 }  // namespace
