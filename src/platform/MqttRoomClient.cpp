@@ -73,7 +73,11 @@ ClientState MqttRoomClient::connectionState() const {
     }
 }
 
-std::string MqttRoomClient::NewClientId() const { return "z" + SecureRandom().UniqueKey(24); }
+std::string MqttRoomClient::NewClientId() const {
+    std::string id = "z";
+    id += SecureRandom().UniqueKey(24);
+    return id;
+}
 std::string MqttRoomClient::NewInstanceId() const { return SecureRandom().UniqueKey(20); }
 
 void MqttRoomClient::Open(std::optional<std::string> willTopic) {

@@ -30,8 +30,13 @@ const char* ToString(DisconnectCause cause) {
 }
 
 std::string ToText(const RoomPlayer& player) {
-    return "#" + std::to_string(player.actorNumber) + " '" + player.name + "'" + (player.isLocal ? "(local)" : "") +
-           " " + ToText(player.properties);
+    std::string text = "#";
+    text += std::to_string(player.actorNumber);
+    text += " '" + player.name + "'";
+    if (player.isLocal) text += "(local)";
+    text += " ";
+    text += ToText(player.properties);
+    return text;
 }
 
 std::vector<RoomPlayer> RoomClient::otherPlayers() const {
