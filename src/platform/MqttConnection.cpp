@@ -88,7 +88,11 @@ MqttConnection::MqttConnection(MqttConnectOptions options)
 
 MqttConnection::~MqttConnection() {
     shared_->closing = true;
-    if (mosq_) mosquitto_disconnect_v5(mosq_, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+    // A room connection always leaves through its will, so its presence
+    // record is cleared however the owner goes.
+    if (mosq_)
+        mosquitto_disconnect_v5(mosq_, options_.clearOnLoss ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION,
+                                nullptr);
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();

@@ -218,6 +218,18 @@ TEST_P(RoomContract, ALostConnectionLeavesTheRoomWithItsLastProperties) {
     EXPECT_EQ(b.client->connectionState(), ClientState::Disconnected);
 }
 
+TEST_P(RoomContract, AClientDestroyedInARoomLeavesIt) {
+    RoomPeer& a = Add("a");
+    RoomPeer& b = Add("b");
+    ConnectAndJoin(a, "room");
+    ConnectAndJoin(b, "room");
+    Settle();
+    const int bActor = b.client->localActorNumber();
+    peers.pop_back();  // b goes with its client
+    ASSERT_TRUE(PumpUntil(All(), [&] { return a.notes->left.size() == 1; }));
+    EXPECT_EQ(a.notes->left[0].actorNumber, bActor);
+}
+
 TEST_P(RoomContract, AReusedRoomNameStartsANewInstanceWithoutTheLastSessionsKeys) {
     RoomPeer& a = Add("a");
     ConnectAndJoin(a, "kiosk");
