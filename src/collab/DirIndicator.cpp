@@ -92,8 +92,8 @@ void DirIndicator::SetScale(float scale) { StartCoroutine(DelaySetScale(scale));
 engine::Routine DirIndicator::DelaySetScale(float scale) {
     co_await engine::WaitForEndOfFrame{};
     gameObject().transform().SetLocalScale(localInitScale * scale);
-    if (indicator) indicator->transform().SetLocalScale(indicatorInitScale * scale);
-    if (indicatorText) indicatorText->transform().SetLocalScale(indicatorTextInitScale * scale);
+    if (auto* p_ = indicator.get()) p_->transform().SetLocalScale(indicatorInitScale * scale);
+    if (auto* p_ = indicatorText.get()) p_->transform().SetLocalScale(indicatorTextInitScale * scale);
     O_DIR_BASE_THRES_S = O_DIR_BASE_THRES * scale;
     O_DIR_THRES_1_S = O_DIR_THRES_1 * scale;
     O_DIR_THRES_2_S = O_DIR_THRES_2 * scale;
@@ -135,8 +135,8 @@ void DirIndicator::LateUpdate() {
 }
 
 void DirIndicator::OnDisable() {
-    if (indicator) indicator->SetActive(false);
-    if (indicatorText) indicatorText->SetActive(false);
+    if (auto* p_ = indicator.get()) p_->SetActive(false);
+    if (auto* p_ = indicatorText.get()) p_->SetActive(false);
 }
 
 void DirIndicator::OnDestroy() {

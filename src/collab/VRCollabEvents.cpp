@@ -144,7 +144,7 @@ void VRCollabNetworkManager::OnEventHandler(std::uint8_t eventCode, const Proper
 
     switch (eventCode) {
         case 42:
-            if (audspotEvaluator) audspotEvaluator->StopAllSources();
+            if (auto* p_ = audspotEvaluator.get()) p_->StopAllSources();
             break;
         case 50: {
             const PropertyTable* args = Table(payload, "args");
@@ -250,7 +250,7 @@ void VRCollabNetworkManager::OnEventHandler(std::uint8_t eventCode, const Proper
                 audspotEvaluator->CollabPlayback(*id, eventCode == 40);
             break;
         case 43: {
-            if (sceneHost && sceneHost->IsViewer() && !sceneHost->IsViewing()) break;
+            if (InViewer() && !sceneHost.get()->IsViewing()) break;
             auto pitch = Number(payload, "pitch"), yaw = Number(payload, "yaw");
             if (!pitch || !yaw || !spotlight) break;
             spotlight->StartSpotlight({*pitch, *yaw, 0.0f});
@@ -258,11 +258,11 @@ void VRCollabNetworkManager::OnEventHandler(std::uint8_t eventCode, const Proper
             break;
         }
         case 44:
-            if (panels) panels->OpenFloorplan(true);
+            if (auto* p_ = panels.get()) p_->OpenFloorplan(true);
             break;
         case 45:
-            if (panels && panels->FloorplanIsOpen()) panels->CloseFloorplan();
-            if (panels && panels->SceneGroupsOpen()) panels->SceneGroupsClosePressed();
+            if (auto* p_ = panels.get(); p_ && p_->FloorplanIsOpen()) p_->CloseFloorplan();
+            if (auto* p_ = panels.get(); p_ && p_->SceneGroupsOpen()) p_->SceneGroupsClosePressed();
             break;
         case 46:
         case 48:
@@ -274,13 +274,13 @@ void VRCollabNetworkManager::OnEventHandler(std::uint8_t eventCode, const Proper
             break;
         }
         case 47:
-            if (panels) panels->CloseSpotPanel("imageasset");
+            if (auto* p_ = panels.get()) p_->CloseSpotPanel("imageasset");
             break;
         case 49:
-            if (panels && panels->SpotPanelOpen("text")) panels->CloseSpotPanel("text");
+            if (auto* p_ = panels.get(); p_ && p_->SpotPanelOpen("text")) p_->CloseSpotPanel("text");
             break;
         case 54:
-            if (panels && panels->SpotPanelOpen("videoasset")) panels->CloseSpotPanel("videoasset");
+            if (auto* p_ = panels.get(); p_ && p_->SpotPanelOpen("videoasset")) p_->CloseSpotPanel("videoasset");
             break;
         default: break;
     }
@@ -296,7 +296,7 @@ void VRCollabNetworkManager::LateUpdate() {
         if (anchor->transform().rotation() != entry.newRotation)
             anchor->transform().SetRotation(
                 engine::Quat::Slerp(entry.oldRotation, entry.newRotation, std::min(entry.syncTime, 1.0f)));
-        const bool downloading = sceneHost && sceneHost->IsViewer() && sceneHost->IsDownloading();
+        const bool downloading = InViewer() && sceneHost.get()->IsDownloading();
         anchor->SetActive(hudEnabled && !downloading);
     }
 }

@@ -112,7 +112,7 @@ ClientState VRCollabNetworkManager::connectionState() const {
     return client ? client->connectionState() : ClientState::Disconnected;
 }
 void VRCollabNetworkManager::Disconnect() {
-    if (client) client->Disconnect();
+    if (auto* p_ = client.get()) p_->Disconnect();
 }
 
 void VRCollabNetworkManager::InitPhoton(const std::string& roomName, const std::string& photonAppId,
@@ -211,7 +211,7 @@ void VRCollabNetworkManager::OnFailedToConnectToPhoton(DisconnectCause cause) {
 void VRCollabNetworkManager::OnPhotonMaxCccuReached() { Track("VRCollabNetworkManager:OnPhotonMaxCccuReached"); }
 
 void VRCollabNetworkManager::Update() {
-    if (client) client->Service(*this);  // notices and events, in order, on the main loop
+    if (auto* p_ = client.get()) p_->Service(*this);  // notices and events, in order, on the main loop
     if (!Instance() || Instance().get() != this) return;
     const std::string state = ToString(connectionState());
     if (state != oldConnectionState) {
@@ -223,7 +223,7 @@ void VRCollabNetworkManager::Update() {
 }
 
 void VRCollabNetworkManager::CheckReconnection() {
-    const bool wanted = autoConnect && sceneHost && sceneHost->IsViewer() && !StandaloneViewUtils::lsRoomId.empty() &&
+    const bool wanted = autoConnect && InViewer() && !StandaloneViewUtils::lsRoomId.empty() &&
                         !connected() && !inRoom();
     if (wanted) {
         if (!isReconnecting) {
@@ -290,8 +290,8 @@ void VRCollabNetworkManager::CloseCollabPanels() {
     if (p->FloorplanIsOpen()) p->CloseFloorplan();
     if (p->SpotPanelOpen("text")) p->CloseSpotPanel("text");
     if (p->SpotPanelOpen("imageasset")) p->CloseSpotPanel("imageasset");
-    if (panels && panels->TextMarkupPanelOpen()) panels->CloseTextMarkupPanel();
-    if (panels && panels->SceneGroupsOpen()) panels->SceneGroupsClosePressed();
+    if (auto* p_ = panels.get(); p_ && p_->TextMarkupPanelOpen()) p_->CloseTextMarkupPanel();
+    if (auto* p_ = panels.get(); p_ && p_->SceneGroupsOpen()) p_->SceneGroupsClosePressed();
 }
 
 std::optional<int> VRCollabNetworkManager::RoomPresenter() const {

@@ -161,6 +161,11 @@ private:
     std::optional<int> RoomPresenter() const;
     bool RoomBool(const char* key) const;
     bool IsPresenterSender(int sender) const { return sender == presenterId; }
+    // The viewer scene's host is present.
+    bool InViewer() const {
+        ICollabSceneHost* host = sceneHost.get();
+        return host && host->IsViewer();
+    }
 
     std::uint64_t joinGeneration_ = 0;
     std::uint64_t reconnectGeneration_ = 0;

@@ -93,11 +93,11 @@ void VRCollabNetworkManager::ApplyStandingProperties() {
         isStateDirty = true;
         if (const PropertyValue* v = room.find_value("allow_vre_nav"); v && v->boolean() && *v->boolean() != prevAllowVreNav) {
             prevAllowVreNav = *v->boolean();
-            if (layoutSentinelMaster) layoutSentinelMaster->LayoutSetActive("LayoutVRENav", prevAllowVreNav);
+            if (auto* p_ = layoutSentinelMaster.get()) p_->LayoutSetActive("LayoutVRENav", prevAllowVreNav);
         }
         if (const PropertyValue* v = room.find_value("allow_fpr_nav"); v && v->boolean() && *v->boolean() != prevAllowFprNav) {
             prevAllowFprNav = *v->boolean();
-            if (layoutSentinelMaster) layoutSentinelMaster->LayoutSetActive("LayoutFPRNav", prevAllowFprNav);
+            if (auto* p_ = layoutSentinelMaster.get()) p_->LayoutSetActive("LayoutFPRNav", prevAllowFprNav);
             poi::VR_HotspotManager::IsSoftHidden = !prevAllowFprNav;
             ui::SG_GUIMaster::isHidden = !prevAllowFprNav;
         }
@@ -116,7 +116,7 @@ void VRCollabNetworkManager::ApplyStandingProperties() {
 
 // Withdraws (true) or gives back (false) the participant's render navigation.
 void VRCollabNetworkManager::ShowFollowerState(bool following) {
-    if (layoutSentinelMaster) layoutSentinelMaster->LayoutSetActive("LayoutFPRNav", !following);
+    if (auto* p_ = layoutSentinelMaster.get()) p_->LayoutSetActive("LayoutFPRNav", !following);
     poi::VR_HotspotManager::IsSoftHidden = following;
     ui::SG_GUIMaster::isHidden = following;
 }
@@ -200,10 +200,10 @@ void VRCollabNetworkManager::OnPhotonCustomRoomPropertiesChanged(const PropertyT
         const PropertyValue* ended = table.find_value("ended");
         if (ended && ended->boolean() && *ended->boolean()) {
             Toast("Host has ended the session");
-            if (layoutSentinelMaster) layoutSentinelMaster->LayoutSetActive("LayoutFPRNav", false);
+            if (auto* p_ = layoutSentinelMaster.get()) p_->LayoutSetActive("LayoutFPRNav", false);
             poi::VR_HotspotManager::IsSoftHidden = false;
             ui::SG_GUIMaster::isHidden = false;
-            if (sceneHost && sceneHost->IsViewer()) {
+            if (InViewer()) {
                 sceneHost->Exit(1.0f);
                 StandaloneViewUtils::lsRoomId = client->roomName();
                 autoConnect = false;
@@ -262,7 +262,7 @@ void VRCollabNetworkManager::OnPhotonPlayerConnected(const RoomPlayer& player) {
     engine::Debug::Log("OnPhotonPlayerConnected #" + std::to_string(player.actorNumber) + " " + field("mode") + " " +
                        field("display_name"));
     if (field("mode") == "ziview_mode_host") {
-        if (sceneHost && sceneHost->IsViewer()) sceneHost->SetViewing();
+        if (InViewer()) sceneHost->SetViewing();
         OnPhotonCustomRoomPropertiesChanged(player.properties);
     }
 }
@@ -282,7 +282,7 @@ void VRCollabNetworkManager::OnPhotonPlayerDisconnected(const RoomPlayer& player
     }
     if (field("mode").value_or("") == "ziview_mode_host") {
         Toast("Host has disconnected");
-        if (sceneHost && sceneHost->IsViewer()) sceneHost->SetWaiting();
+        if (InViewer()) sceneHost->SetWaiting();
         ClearDirIndicators();
         ShowFollowerState(true);
     } else if (auto name = field("display_name")) {
