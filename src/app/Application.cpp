@@ -1,11 +1,13 @@
 #include "app/Application.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "app/AnalyticsAssembly.h"
 #include "app/Scenes.h"
 #include "binding/TimeMaster.h"
+#include "collab/VRCollabNetworkManager.h"
 #include "content/Configuration.h"
 #include "devtools/DevtoolsAssembly.h"
 #include "platform/AudioClipLoader.h"
@@ -14,6 +16,7 @@
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/LinuxDeviceBridge.h"
+#include "platform/MqttRoomClient.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
 #include "platform/SingleInstanceSocket.h"
@@ -90,6 +93,7 @@ bool Application::Start(std::string& error) {
     } else {
         clock_ = std::make_shared<engine::SystemClock>();
     }
+    ConfigureRooms();
     http_ = std::make_unique<platform::HttpClient>(clock_);
     platform::LinuxDeviceBridge::Options deviceOptions;
     deviceOptions.dataPath = folders_->persistentDataPath();
@@ -319,6 +323,26 @@ int Application::Run() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     return WriteScreenshot();
+}
+
+// The collaboration client's room layer: the broker ("host[:port]", 1883 by
+// default) and the app id are settings; without a broker it stays offline.
+void Application::ConfigureRooms() {
+    const std::string broker = settings_->Resolve(options_.broker, "broker", "");
+    if (broker.empty()) return;
+    std::string host = broker;
+    int port = 1883;
+    if (const auto colon = broker.rfind(':'); colon != std::string::npos) {
+        host = broker.substr(0, colon);
+        port = std::atoi(broker.c_str() + colon + 1);
+    }
+    auto rooms = std::make_shared<platform::MqttRoomClient>([clock = clock_] { return clock->RealSeconds(); });
+    rooms->settings().appId = settings_->Resolve("", "collab_app_id", "zirko");
+    rooms->settings().userName = settings_->Resolve("", "broker_user", "");
+    rooms->settings().password = settings_->Resolve("", "broker_password", "");
+    collab::VRCollabNetworkManager::DefaultRoomClient() = std::move(rooms);
+    collab::VRCollabNetworkManager::DefaultServerHost() = host;
+    collab::VRCollabNetworkManager::DefaultServerPort() = port;
 }
 
 }  // namespace app

@@ -84,6 +84,7 @@ public:
     platform::KeyboardState& keyboard() { return keyboard_; }
 
 private:
+    void ConfigureRooms();
     Application(const AppOptions& options, const FrameSizes& sizes);
     bool Start(std::string& error);
     bool StartDevices(std::string& error);

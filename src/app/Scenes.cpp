@@ -2,6 +2,7 @@
 
 #include "app/LobbyScene.h"
 #include "app/StandaloneScene.h"
+#include "collab/DirIndicatorTemplates.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ void BuildMainLobby(engine::Engine& engine) { BuildLobbyScene(engine); }
 void BuildStandaloneViewer(engine::Engine& engine) { BuildStandaloneScene(engine); }
 
 void RegisterScenes(engine::Engine& engine) {
+    collab::RegisterDirIndicatorTemplates(engine);
     engine.AddScene(kMainLobbyScene, BuildMainLobby);
     engine.AddScene(kStandaloneViewerScene, BuildStandaloneViewer);
 }

@@ -84,7 +84,7 @@ void VR_AudspotEvaluator::ToggleAudspot(content::FPRv2_AudioHotspot record, bool
                 StopAllSources();
                 if (!isOiginCollab) {
                     collab::VRCollabNetworkManager::instance().SendAudspotPlayMessage(
-                        id, static_cast<int>(PlaybackMode::STOP));
+                        id, collab::VRCollabNetworkManager::PlaybackMode::STOP);
                 }
                 return;
             }
@@ -94,7 +94,7 @@ void VR_AudspotEvaluator::ToggleAudspot(content::FPRv2_AudioHotspot record, bool
         }
     }
     if (!isOiginCollab) {
-        collab::VRCollabNetworkManager::instance().SendAudspotPlayMessage(id, static_cast<int>(PlaybackMode::PLAY));
+        collab::VRCollabNetworkManager::instance().SendAudspotPlayMessage(id, collab::VRCollabNetworkManager::PlaybackMode::PLAY);
     }
     LoadAudspot(record);
 }

@@ -20,6 +20,9 @@ class VR_Gui_GazeToggledDragMenu : public device::ILookDownMenu, public binding:
 public:
     std::string TypeName() const override { return "VR_Gui_GazeToggledDragMenu"; }
 
+    // The menu's buttons are hidden and take no input while set (the room's "allow_nav").
+    static inline bool isHidden = false;
+
     viewer::Link<viewer::CameraRig> VR_CameraRig;
     float triggerAngle = -10.0f;
     float triggerOutMenuOffset = 19.0f;

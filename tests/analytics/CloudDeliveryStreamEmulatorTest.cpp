@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,10 +179,10 @@ TEST(CloudDeliveryStreamEmulatorTest, RecordsPutThroughTheEmulatorReachItsBucket
     const Answer listing = Call("GET", emulator.url() + "/" + kBucket + "?list-type=2", "s3");
     ASSERT_EQ(listing.status, 200) << listing.body;
     std::string delivered;
-    const std::regex key("<Key>([^<]+)</Key>");
-    for (auto it = std::sregex_iterator(listing.body.begin(), listing.body.end(), key); it != std::sregex_iterator();
-         ++it) {
-        const Answer object = Call("GET", emulator.url() + "/" + kBucket + "/" + (*it)[1].str(), "s3");
+    for (std::size_t at = listing.body.find("<Key>"); at != std::string::npos; at = listing.body.find("<Key>", at)) {
+        at += 5;
+        const std::string name = listing.body.substr(at, listing.body.find("</Key>", at) - at);
+        const Answer object = Call("GET", emulator.url() + "/" + kBucket + "/" + name, "s3");
         ASSERT_EQ(object.status, 200);
         delivered += object.body;
     }

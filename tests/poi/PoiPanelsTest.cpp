@@ -165,8 +165,10 @@ TEST_F(PanelsTest, ASpotOpensItsPanelAndThePresenterReportsIt) {
     ASSERT_EQ(EventCodes(), std::vector<int>{53});
     const auto& payload = roomClient->events[0].content;
     EXPECT_EQ(std::get<std::string>(payload.at("slug")), "promo");
-    EXPECT_EQ(std::get<std::string>(payload.at("hs_id.type")), "videoasset");
-    EXPECT_EQ(std::get<std::string>(payload.at("hs_id.type_id")), "v1");
+    const platform::RoomTable* hsId = payload.at("hs_id").table();
+    ASSERT_NE(hsId, nullptr);
+    EXPECT_EQ(std::get<std::string>(hsId->at("type")), "videoasset");
+    EXPECT_EQ(std::get<std::string>(hsId->at("type_id")), "v1");
 
     // Following the link hands over to the confirmation and back.
     auto& confirm = Evaluator<poi::VR_Gui_OpenURL>();
