@@ -135,6 +135,8 @@ engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name,
 void TileTemplate(SceneObject& root) {
     Engine& engine = root.engine();
     root.SetLayer(engine::Layers::UI);
+    // Its graphics keep the default rectangle of 100 units: a tile a metre across.
+    root.transform().SetLocalScale(engine::Vector3(0.01f));
     root.AddComponent<engine::Canvas>();
     root.AddComponent<engine::GraphicRaycaster>();
     root.AddComponent<engine::CanvasGroup>();

@@ -215,7 +215,7 @@ void BuildWelcome(SceneObject& root) {
     welcome.txtTitle = &Label(root, "Title", {0.0f, 1.75f, 0.0f}, {600.0f, 70.0f}, 56, engine::TextAnchor::MiddleCenter,
                               kTextColour, true);
     welcome.txtMessage1 = &Label(root, "Message1", {0.0f, 0.75f, 0.0f}, {580.0f, 120.0f}, 26);
-    welcome.txtShortCode = &Label(root, "ShortCode", {1.4f, -0.62f, 0.0f}, {300.0f, 90.0f}, 72,
+    welcome.txtShortCode = &Label(root, "ShortCode", {1.5f, -0.62f, 0.0f}, {330.0f, 90.0f}, 60,
                                   engine::TextAnchor::MiddleLeft, kCodeColour, true);
     welcome.txtMessage2 = &Label(root, "Message2", {0.0f, -1.5f, 0.0f}, {580.0f, 50.0f}, 22);
     SceneObject& plug = Child(root, "Plug");
