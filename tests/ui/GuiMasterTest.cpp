@@ -16,6 +16,8 @@
 #include "ui/VR_Gui_Debug.h"
 #include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
+#include "binding/BindingDeviceIdentifier.h"
+#include "viewer/BindingDriverPort.h"
 #include "viewer/VREMaster.h"
 #include "viewer/VR_SceneMaster.h"
 
@@ -55,6 +57,20 @@ public:
     void CloseFloorplan() override { open = false; }
 };
 
+// The binding driver as the state machine and the panel master reach it.
+class FakeDriver : public engine::Component, public viewer::BindingDriverPort {
+public:
+    int binds = 0;
+    std::shared_ptr<binding::BindingDeviceIdentifier> record = std::make_shared<binding::BindingDeviceIdentifier>();
+    void StartUp() override {}
+    void InitiateBind(bool) override { ++binds; }
+    void InitiateRebind() override {}
+    void ResetBindingPanel() override {}
+    void CheckIsCollabMode() override {}
+    binding::VRBH_State GetBindingState() const override { return binding::VRBH_State::UNBOUND; }
+    std::shared_ptr<binding::BindingDeviceIdentifier> GetDeviceIdentifier() const override { return record; }
+};
+
 class GuiMasterTest : public uitest::UiTest {
 protected:
     GuiMasterTest() {
@@ -69,6 +85,8 @@ protected:
         sm->SetEnabled(false);
         sm->vreMaster = vm;
         sm->guiMasterLink = gui;
+        driver = &scripts.AddComponent<FakeDriver>();
+        sm->bindingHandshake = viewer::Link<viewer::BindingDriverPort>(*driver);
         gui->sceneMaster = sm;
         T::Wire(*gui, panels);
         Frame();
@@ -89,6 +107,7 @@ protected:
     viewer::VR_SceneMaster* sm = nullptr;
     VR_GuiMaster* gui = nullptr;
     VR_Gui_GazeToggledDragMenu* menu = nullptr;
+    FakeDriver* driver = nullptr;
 };
 
 TEST_F(GuiMasterTest, ViewingLayoutsShowTheirButtonsAndSetTheFollowWindow) {
@@ -165,6 +184,33 @@ TEST_F(GuiMasterTest, TheWelcomePanelOpensWithTheRecipeAndCloses) {
     EXPECT_FALSE(group->blocksRaycasts);
     EXPECT_FALSE(projected->isMenuOpen);
     EXPECT_EQ(Backdrop(), 0.0f);
+}
+
+TEST_F(GuiMasterTest, OnlyClosingTheWelcomePanelRestartsBindingItself) {
+    gui->MenuInfoClicked();
+    const int beforeInfoClose = driver->binds;
+    gui->PanelInfoCloseClicked();
+    const int byTheLobbyState = driver->binds - beforeInfoClose;
+    gui->ShowWelcomePanel(VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
+    EXPECT_FLOAT_EQ(panels.welcome->GetComponent<VR_Gui_ProjectedPanel>()->projectedOffset, 4.0f);
+    const int beforeWelcomeClose = driver->binds;
+    gui->CloseWelcomePanel();
+    EXPECT_EQ(driver->binds - beforeWelcomeClose, byTheLobbyState + 1);
+    gui->ShowWelcomePanel(VR_Gui_ProjectedPanel::ProjectionMode::NEAREST_VRE_FORWARD);
+    EXPECT_FLOAT_EQ(panels.welcome->GetComponent<VR_Gui_ProjectedPanel>()->projectedOffset, 1.0f);
+}
+
+TEST_F(GuiMasterTest, ConnectOpensTheBindingPanelForADeviceWithAnOwner) {
+    driver->record->owner = "owner@example.com";
+    gui->MenuConnectClicked();
+    EXPECT_EQ(sm->SceneState(), State::VR_PANEL_BIND);
+    EXPECT_EQ(Group(panels.welcome)->alpha(), 0.0f);
+    EXPECT_EQ(Backdrop(), 1.0f);
+    EXPECT_FALSE(menu->enabled());
+    gui->PanelBindingCloseClicked();
+    EXPECT_EQ(sm->SceneState(), State::VR_LOBBY);
+    EXPECT_EQ(Backdrop(), 0.0f);
+    EXPECT_TRUE(menu->enabled());
 }
 
 TEST_F(GuiMasterTest, TheInfoPanelOpensStraightAheadAndItsCloseButtonClosesIt) {
