@@ -122,6 +122,10 @@ TEST_F(GuiMasterTest, ViewingLayoutsShowTheirButtonsAndSetTheFollowWindow) {
         SCOPED_TRACE(testing::Message() << c.renders << " renders, floorplan " << c.floorplan << ", video " << c.video);
         gui->SwitchDragMenuToSelectionMode();
         EXPECT_FLOAT_EQ(menu->scrollTriggerAngle, 14.0f);
+        for (const char* path : {T::kBtnAbout, T::kBtnHelp, T::kBtnConnect}) EXPECT_TRUE(Shown(path)) << path;
+        for (const char* path : {T::kBtnPrev, T::kBtnNext, T::kBtnHome, T::kBtnClose, T::kBtnFloorplan}) {
+            EXPECT_FALSE(Shown(path)) << path;
+        }
         Use(Experience(c.renders, c.floorplan, c.video));
         gui->EnableFPRMode(false);
         EXPECT_EQ(sm->SceneState(), State::VRE_FPR);
