@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -16,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "ui/LayoutSentinel.h"
+#include "ui/MenuOpenFade.h"
 #include "ui/UiGroups.h"
 #include "ui/VR_GuiMaster.h"
 #include "ui/VR_Gui_Background.h"
@@ -159,9 +161,12 @@ SceneObject& ButtonRow(SceneObject& layout, LayoutSentinelMaster& master, const 
 }
 
 void BuildMenu(SceneObject& root) {
-    CanvasRoot(root, {8.0f, 2.4f}, 0.12f, kPanelOrder, true);
+    // Closed at first: it shows once the user looks down.
+    CanvasRoot(root, {8.0f, 2.4f}, 0.12f, kPanelOrder, false);
+    root.AddComponent<engine::Animator>(MenuOpenFade::Controller());
     auto& menu = root.AddComponent<VR_Gui_GazeToggledDragMenu>();
     menu.canvasGroup = root.GetComponent<engine::CanvasGroup>();
+    root.AddComponent<MenuOpenFade>().group = menu.canvasGroup;
     auto& master = root.AddComponent<LayoutSentinelMaster>();
 
     SceneObject& layout = Child(root, kMenuLayout);

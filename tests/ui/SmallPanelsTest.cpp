@@ -174,6 +174,21 @@ TEST_F(SmallPanelsTest, ALayoutOfHiddenButtonsTakesNoRoomAndNamedLayoutsSwitch) 
     EXPECT_TRUE(vreNav->activeSelf());
 }
 
+TEST_F(SmallPanelsTest, TheTemplateMenuShowsAndTakesRaysOnlyWhileOpen) {
+    engine::SceneObject& menu = Make(T::kMenu);
+    auto* group = menu.GetComponent<engine::CanvasGroup>();
+    EXPECT_EQ(group->alpha(), 0.0f);
+    EXPECT_FALSE(group->blocksRaycasts);
+    rig->Look(0.0f, 20.0f);
+    Frames(20);
+    EXPECT_EQ(group->alpha(), 1.0f);
+    EXPECT_TRUE(group->blocksRaycasts);
+    rig->Look(0.0f, 0.0f);
+    Frames(20);
+    EXPECT_EQ(group->alpha(), 0.0f);
+    EXPECT_FALSE(group->blocksRaycasts);
+}
+
 TEST_F(SmallPanelsTest, TheStatusBarTooltipAndTheMirroredGroup) {
     engine::SceneObject& bar = engine.CreateObject("StatusBar", ui);
     auto& status = bar.AddComponent<VR_Gui_BotStatusBar>();
