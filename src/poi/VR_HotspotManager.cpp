@@ -32,4 +32,6 @@ void VR_HotspotManager::CustomUpdate() {
     }
 }
 
+void VR_HotspotManager::SoftToggleHotspots(bool show, bool /*onResume*/) { softShown_ = show; }
+
 }  // namespace poi

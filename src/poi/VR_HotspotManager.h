@@ -18,6 +18,9 @@ public:
     std::string TypeName() const override { return "VR_HotspotManager"; }
 
     void CustomUpdate();
+    // Shows or hides the placed markers without placing them again (panels open over them).
+    void SoftToggleHotspots(bool show, bool onResume);
+    bool softShown() const { return softShown_; }
 
     // In step order: hotspots, audspots, textspots, imagespots, videospots.
     std::array<viewer::Link<SpotEvaluator>, kEvaluatorCount> evaluators;
@@ -28,6 +31,7 @@ protected:
 private:
     void FindEvaluators();
     bool found_ = false;
+    bool softShown_ = true;
 };
 
 }  // namespace poi

@@ -220,4 +220,11 @@ void VR_GuiMaster::VREButtonCloseClick() {
     if (auto* m = menu()) m->SetEnabled(true);
 }
 
+void VR_GuiMaster::LoadVRE(int idx) {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    if (viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr) vm->SetVREIdx(idx);
+    if (!sm || sm->SceneState() != State::VRE_FPR) EnableFPRMode(false);
+    UpdateHomeBtnState();
+}
+
 }  // namespace ui

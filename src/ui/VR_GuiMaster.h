@@ -61,6 +61,8 @@ public:
     void ClosePanelBinding();
     void VREButtonDetailsClick();
     void VREButtonCloseClick();
+    // Makes experience idx current and views it (a tile's View, the detail panel).
+    void LoadVRE(int idx);
 
 protected:
     void Awake() override;
