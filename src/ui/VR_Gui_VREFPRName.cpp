@@ -48,6 +48,9 @@ void VR_Gui_VREFPRName::LateUpdate() {
         first = vm->CurVREName();
         second = RenderLine(vm->CurFPRName());
     }
+    for (engine::Text* t : {txt_vre.get(), txt_fpr.get()}) {
+        if (t && t->supportRichText()) t->SetSupportRichText(false);
+    }
     if (auto* t = txt_vre.get(); t && t->text() != first) t->SetText(std::move(first));
     if (auto* t = txt_fpr.get(); t && t->text() != second) t->SetText(std::move(second));
     if (auto* rt = rtBackground.get()) {
