@@ -119,7 +119,10 @@ void VRE_Button::Update() {
         view->gameObject().SetActive(true);
         if (auto* cg = view->cg.get()) cg->blocksRaycasts = vre->isLoaded;
     }
-    if (auto* text = m_LoadingText.get()) text->SetText(!vre->isLoaded && downloading ? "Loading..." : "");
+    if (auto* text = m_LoadingText.get()) {
+        const std::string_view loading = !vre->isLoaded && downloading ? "Loading..." : "";
+        if (text->text() != loading) text->SetText(std::string(loading));
+    }
     if (auto* retry = m_VREButtonRetry.get()) retry->gameObject().SetActive(false);
     if (auto* s = spinner.get()) {
         if (!vre->isLoaded && downloading && vm->DownloadQueueSlug() == vre->slug) s->FadeIn();
@@ -133,7 +136,7 @@ void VRE_Button::RefreshTitleText() {
     if (!text) return;
     auto vre = MyVRE();
     if (!vre) {
-        text->SetText("");
+        if (!text->text().empty()) text->SetText("");
         return;
     }
     viewer::VREMaster* vm = Catalogue();
@@ -141,7 +144,10 @@ void VRE_Button::RefreshTitleText() {
     const char* prefix = "";
     if (vre->isLoaded) prefix = vre->hasViewed ? "" : "[NEW] ";
     else if (!downloading) prefix = vre->isPublished() ? "[Unable to load] " : "[Not Currently Available] ";
-    text->SetText(prefix + vre->name);
+    // Built in a kept buffer and set only on a change: the hovered tile refreshes every frame.
+    titleBuffer_.assign(prefix);
+    titleBuffer_ += vre->name;
+    if (text->text() != titleBuffer_) text->SetText(titleBuffer_);
 }
 
 void VRE_Button::SetSubButtonsShown(bool view, bool retry, bool details) {

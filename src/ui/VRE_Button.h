@@ -106,6 +106,7 @@ private:
     bool StillShows(const std::string& slug) const;
 
     UiFade fade_;
+    std::string titleBuffer_;
 };
 
 }  // namespace ui
