@@ -2,8 +2,7 @@
 // tutorial and browser panels, and the gaze moving from tile to tile every
 // frame, so each frame casts the pointer ray, moves the hover from one tile
 // to the next and refreshes the hovered tile's title, loading line and
-// spinner. allocs_per_frame counts the heap allocations of a steady frame
-// (the goal is 0; the hover's delayed calls and panel switches still allocate).
+// spinner. A steady frame allocates nothing: the run fails when it does.
 // Then RefreshButtons loading 12 cached thumbnails, one after the other.
 #include <benchmark/benchmark.h>
 
@@ -117,13 +116,15 @@ void BM_LobbyFrameWith12Tiles(benchmark::State& state) {
     Lobby lobby;
     std::vector<engine::Vector3> targets;
     for (int i = 0; i < kTiles; ++i) targets.push_back(lobby.carousel->tiles()[static_cast<std::size_t>(i)]->transform().position());
+    std::vector<ui::VRE_Button*> tiles;
+    for (int i = 0; i < kTiles; ++i) tiles.push_back(&lobby.Tile(i));
     std::size_t next = 0;
     int hovered = 0;
     auto frame = [&] {
         lobby.camera->transform().LookAt(targets[next]);
         next = (next + 5) % targets.size();
         lobby.Step();
-        for (int i = 0; i < kTiles; ++i) hovered += lobby.Tile(i).isActive ? 1 : 0;
+        for (ui::VRE_Button* tile : tiles) hovered += tile->isActive ? 1 : 0;
     };
     for (int i = 0; i < kTiles * 6; ++i) frame();  // warm: every buffer at its size
     hovered = 0;
@@ -139,6 +140,7 @@ void BM_LobbyFrameWith12Tiles(benchmark::State& state) {
     state.counters["allocs_per_frame"] = benchmark::Counter(perFrame);
     state.counters["hovered_per_frame"] = benchmark::Counter(static_cast<double>(hovered) / static_cast<double>(frames));
     if (hovered == 0) state.SkipWithError("the gaze never reached a tile");
+    if (allocations != 0) state.SkipWithError("a steady lobby frame allocated");
 }
 BENCHMARK(BM_LobbyFrameWith12Tiles);
 
