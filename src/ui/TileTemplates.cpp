@@ -5,6 +5,7 @@
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
+#include "engine/Layers.h"
 #include "engine/Material.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
@@ -43,6 +44,13 @@ engine::SceneObject& SubButton(engine::SceneObject& root, const char* name, cons
     o.AddComponent<T>();
     o.SetActive(false);
     return o;
+}
+
+// The lobby's UI camera draws the default layer while no panel is open, and
+// every other layer while one is: the tiles give way to the panels.
+void OnDefaultLayer(engine::SceneObject& o) {
+    o.SetLayer(engine::Layers::Default);
+    for (engine::SceneObject* child : o.children()) OnDefaultLayer(*child);
 }
 
 }  // namespace
@@ -92,6 +100,7 @@ void BuildTileTemplate(engine::SceneObject& root) {
     ring.raycastTarget = false;
     spinner.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
     spinner.AddComponent<CircularSpinner>();
+    OnDefaultLayer(root);
 }
 
 void BuildDetailPanelTemplate(engine::SceneObject& root) {

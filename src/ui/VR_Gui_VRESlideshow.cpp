@@ -31,6 +31,9 @@ void VR_Gui_VRESlideshow::InitializeSideShow() {
 
 engine::Vector3 VR_Gui_VRESlideshow::CameraPosition() const {
     auto* rig = sdkWrapper.get();
+    // The rig's own object stands on the floor below the eyes; its active
+    // sub-rig is raised to eye height, which would lift every tile twice.
+    if (auto* component = dynamic_cast<engine::Component*>(rig)) return component->transform().position();
     engine::Transform* root = rig ? rig->prefabTransform() : nullptr;
     return root ? root->position() : engine::Vec3::Zero;
 }
