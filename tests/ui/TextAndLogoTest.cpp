@@ -77,3 +77,34 @@ TEST(TileTexturesTest, EightPixelSidesAndUnsafeNames) {
 }
 
 }  // namespace
+
+#include "engine/BoxCollider.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "ui/VR_Gui_VREThumb.h"
+
+namespace {
+
+TEST(VREThumbTest, HoverShowsTheOverlayAndGrowsTheColliderDownwards) {
+    engine::ManualClock clock;
+    engine::Engine engine{clock};
+    engine::SceneObject& overlay = engine.CreateObject("Overlay");
+    auto& group = overlay.AddComponent<engine::CanvasGroup>();
+    engine::SceneObject& o = engine.CreateObject("Thumb");
+    auto& box = o.AddComponent<engine::BoxCollider>();
+    auto& thumb = o.AddComponent<ui::VR_Gui_VREThumb>();
+    thumb.canvas = &overlay;
+    thumb.OnHover();
+    EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
+    EXPECT_TRUE(group.blocksRaycasts && group.interactable);
+    EXPECT_EQ(box.center, (engine::Vector3{0.0f, -0.25f, 0.0f}));
+    EXPECT_EQ(box.size, (engine::Vector3{1.0f, 1.5f, 1.0f}));
+    thumb.OnHoverExit();
+    EXPECT_FLOAT_EQ(group.alpha(), 0.0f);
+    EXPECT_FALSE(group.blocksRaycasts || group.interactable);
+    EXPECT_EQ(box.center, (engine::Vector3{0.0f}));
+    EXPECT_EQ(box.size, (engine::Vector3{1.0f}));
+}
+
+}  // namespace
