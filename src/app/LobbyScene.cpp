@@ -33,7 +33,6 @@
 #include "engine/MeshCollider.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
-#include "engine/RawImage.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "poi/PoiTemplates.h"
@@ -42,7 +41,9 @@
 #include "analytics/SegmentIOMaster.h"
 #include "app/AnalyticsAssembly.h"
 #include "ui/CircularSpinner.h"
+#include "ui/LobbyPanels.h"
 #include "ui/PanelTemplates.h"
+#include "ui/TileTemplates.h"
 #include "ui/VRE_Button.h"
 #include "ui/VR_GuiMaster.h"
 #include "ui/VR_Gui_Background.h"
@@ -50,7 +51,6 @@
 #include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "ui/VR_Gui_InfoPanel.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
-#include "ui/VR_Gui_TutorialPanels.h"
 #include "ui/VR_Gui_Toaster.h"
 #include "ui/VR_Gui_VRESlideshow.h"
 #include "ui/VR_Gui_WelcomePanel.h"
@@ -136,46 +136,6 @@ engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name,
     return sky.AddComponent<engine::MeshRenderer>();
 }
 
-void TileTemplate(SceneObject& root) {
-    Engine& engine = root.engine();
-    root.SetLayer(engine::Layers::UI);
-    // Its graphics keep the default rectangle of 100 units: a tile a metre across.
-    root.transform().SetLocalScale(engine::Vector3(0.01f));
-    root.AddComponent<engine::Canvas>();
-    root.AddComponent<engine::GraphicRaycaster>();
-    root.AddComponent<engine::CanvasGroup>();
-    SceneObject& activate = engine.CreateObject(ui::VRE_Button::kObjectName, &root);
-    activate.SetLayer(engine::Layers::UI);
-    activate.AddComponent<engine::Image>();
-    auto& tile = activate.AddComponent<ui::VRE_Button>();
-    SceneObject& thumb = engine.CreateObject("Thumbnail", &activate);
-    thumb.SetLayer(engine::Layers::UI);
-    tile.imgThumbnail = &thumb.AddComponent<engine::RawImage>();
-    for (const char* group : {"Info", "Loading", "Glow"}) {
-        SceneObject& g = engine.CreateObject(group, &activate);
-        g.SetLayer(engine::Layers::UI);
-        auto& cg = g.AddComponent<engine::CanvasGroup>();
-        cg.SetAlpha(0.0f);
-        if (std::string(group) == "Info") tile.cgInfo = &cg;
-        if (std::string(group) == "Loading") tile.cgLoading = &cg;
-        if (std::string(group) == "Glow") tile.cgGlow = &cg;
-    }
-    SceneObject& view = engine.CreateObject("Button_View", &activate);
-    view.AddComponent<ui::VRE_ButtonOpen>();
-    view.SetActive(false);
-    tile.btnView = &view;
-    SceneObject& retry = engine.CreateObject("Button_Retry", &activate);
-    retry.AddComponent<ui::VRE_ButtonRetry>();
-    retry.SetActive(false);
-    tile.btnRetry = &retry;
-    SceneObject& details = engine.CreateObject("Button_Details", &activate);
-    details.AddComponent<ui::VRE_ButtonDetails>();
-    details.SetActive(false);
-    tile.btnDetails = &details;
-    SceneObject& spinner = engine.CreateObject("Spinner", &activate);
-    tile.spinner = &spinner.AddComponent<ui::CircularSpinner>();
-}
-
 // The process-wide flags and services of the panels that the input layer reads.
 void FillNeighbourHooks() {
     device::NeighbourHooks& hooks = device::NeighbourHooks::Current();
@@ -194,9 +154,7 @@ void FillNeighbourHooks() {
 }  // namespace
 
 void RegisterLobbyTemplates(Engine& engine) {
-    if (!engine.HasTemplate(ui::VR_Gui_VRESlideshow::kTemplateName)) {
-        engine.RegisterTemplate(ui::VR_Gui_VRESlideshow::kTemplateName, TileTemplate);
-    }
+    ui::RegisterTileTemplates(engine);
     poi::RegisterPoiTemplates(engine);
 }
 
@@ -238,17 +196,10 @@ void BuildLobbyScene(Engine& engine) {
     SceneObject& bindingSpinner = Child(engine, bindingObject, "Spinner");
     bindingPanel.spinner = binding::SeamRef<binding::ISpinner>::Of(bindingSpinner.AddComponent<ui::CircularSpinner>());
 
-    SceneObject& detailObject = panel("Canvas_PanelDetail", Mode::NEAREST_VRE_FORWARD);
-    auto& detail = detailObject.AddComponent<ui::VR_Gui_DetailPanel>();
-
-    SceneObject& tutorial1 = panel("Canvas_Tutorial1", Mode::CONSTANT_DRAG);
-    SceneObject& tutorial2 = panel("Canvas_Tutorial2", Mode::CONSTANT_DRAG);
-    auto& tutorials = Child(engine, uiRoot, "Tutorials").AddComponent<ui::VR_Gui_TutorialPanels>();
-    tutorials.cgPanel1 = tutorial1.GetComponent<engine::CanvasGroup>();
-    tutorials.cgPanel2 = tutorial2.GetComponent<engine::CanvasGroup>();
-    tutorials.projPanel1 = tutorial1.GetComponent<ui::VR_Gui_ProjectedPanel>();
-    tutorials.projPanel2 = tutorial2.GetComponent<ui::VR_Gui_ProjectedPanel>();
-    tutorials.dragMenu = panels.menu->GetComponent<ui::VR_Gui_GazeToggledDragMenu>();
+    auto& detail = uiRoot.AddComponent<ui::VR_Gui_DetailPanel>();
+    const ui::BuiltPanels tutorialPanels =
+        ui::BuildTutorialPanels(uiRoot, panels.menu->GetComponent<ui::VR_Gui_GazeToggledDragMenu>());
+    const ui::BuiltPanels browserPanels = ui::BuildSceneGroupBrowser(uiRoot, *panels.menu);
 
     // The company logo intro: a quad in front of the user, faded by "_Color".
     SceneObject& logoPanel = CanvasObject(engine, uiRoot, "Canvas_BrandLogo");
@@ -280,8 +231,9 @@ void BuildLobbyScene(Engine& engine) {
 
     // ---- the camera rig and the eye skies ----
     std::vector<engine::Canvas*> canvases = panels.canvases();
-    for (SceneObject* o : {&bindingObject, &detailObject, &tutorial1, &tutorial2, &logoPanel}) {
-        canvases.push_back(o->GetComponent<engine::Canvas>());
+    for (SceneObject* o : {&bindingObject, &logoPanel}) canvases.push_back(o->GetComponent<engine::Canvas>());
+    for (const ui::BuiltPanels* built : {&tutorialPanels, &browserPanels}) {
+        canvases.insert(canvases.end(), built->canvases.begin(), built->canvases.end());
     }
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
     auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
@@ -295,9 +247,11 @@ void BuildLobbyScene(Engine& engine) {
         EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky, kSkySegments);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     LobbyVideoRig::Build(engine, rig, kFarClip);
-    for (SceneObject* p : {&bindingObject, &detailObject, &tutorial1, &tutorial2, &logoPanel}) {
-        p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
+    std::vector<SceneObject*> projected = {&bindingObject, &logoPanel};
+    for (const ui::BuiltPanels* built : {&tutorialPanels, &browserPanels}) {
+        projected.insert(projected.end(), built->projected.begin(), built->projected.end());
     }
+    for (SceneObject* p : projected) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
     panels.SetRig(rigLink);
 
     // ---- the catalogue ----

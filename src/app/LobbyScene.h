@@ -7,7 +7,9 @@
 // its eye and centre anchors and cameras and the two eye sky meshes on the
 // layers "LSky" and "RSky"; the player of video renders with its sphere and
 // play/pause button (LobbyVideoRig); the ambient audio and the sound arbiter
-// with its interface sounds; the carousel with its tile template; the points
+// with its interface sounds; the carousel, the detail panel, the tutorial, the
+// scene-group browser with the render-name label and the load bar, whose
+// templates and panels src/ui builds; the points
 // of interest; the input layer; the face-texture receiver; and the kept
 // process-wide objects that are placed in a scene (network time, the
 // deletion-list hook).

@@ -278,6 +278,9 @@ private:
     bool stepping_ = false;
     bool quit_ = false;
     bool tearingDown_ = false;
+    // Kept buffers of ApplyActivity, one per nesting level (hooks may switch objects again).
+    std::vector<std::vector<SceneObject*>> activityScratch_;
+    std::size_t activityDepth_ = 0;
     std::map<std::type_index, std::shared_ptr<void>> facilities_;
 };
 

@@ -119,7 +119,19 @@ void Engine::CompactComponentLists() {
 
 void Engine::ApplyActivity(SceneObject& root) {
     // Recompute the flags first, then notify, so every hook sees the final state.
-    std::vector<SceneObject*> changed;
+    // The list reuses a kept buffer of this nesting level: switching UI on and off allocates nothing once warm.
+    if (activityScratch_.size() <= activityDepth_) activityScratch_.resize(activityDepth_ + 1);
+    std::vector<SceneObject*> changed = std::move(activityScratch_[activityDepth_]);
+    changed.clear();
+    ++activityDepth_;
+    struct Restore {
+        Engine& e;
+        std::vector<SceneObject*>& list;
+        ~Restore() {
+            --e.activityDepth_;
+            e.activityScratch_[e.activityDepth_] = std::move(list);
+        }
+    } restore{*this, changed};
     auto recompute = [&](auto& self, SceneObject& o, bool parentActive) -> void {
         const bool active = o.activeSelf_ && parentActive;
         if (active == o.activeInHierarchy_ && &o != &root) return;

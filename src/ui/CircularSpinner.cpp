@@ -1,6 +1,9 @@
 #include "ui/CircularSpinner.h"
 
 #include "engine/Animator.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Engine.h"
+#include "engine/Transform.h"
 
 namespace ui {
 
@@ -24,6 +27,12 @@ void CircularSpinner::FadeOut() {
     if (!isVisible) return;
     isVisible = false;
     Trigger(GetComponent<engine::Animator>(), "FadeIn", "FadeOut");
+}
+
+void CircularSpinner::Update() {
+    if (GetComponent<engine::Animator>()) return;
+    if (auto* group = GetComponent<engine::CanvasGroup>()) group->SetAlpha(isVisible ? 1.0f : 0.0f);
+    if (isVisible) transform().Rotate({0.0f, 0.0f, -kDegreesPerSecond * engine().frameTime().deltaTime});
 }
 
 }  // namespace ui

@@ -183,25 +183,6 @@ void BuildMenu(SceneObject& root) {
     // The Home button dims through a group of its own.
     root.FindChild(kBtnHome)->AddComponent<engine::CanvasGroup>();
     for (const char* path : {kBtnPrev, kBtnHome, kBtnNext, kBtnFloorplan, kBtnClose}) root.FindChild(path)->SetActive(false);
-
-    SceneObject& label = Child(root, kNameLabel);
-    Rect(label, {4.0f, 0.8f}, {0.0f, 0.6f, 0.0f});
-    SceneObject& labelBackground = Child(label, "Background");
-    Rect(labelBackground, {4.0f, 0.8f});
-    labelBackground.AddComponent<engine::Image>().color = kPanelColour;
-    labelBackground.GetComponent<engine::Image>()->raycastTarget = false;
-    Label(label, "TxtVRE", {0.0f, 0.18f, 0.0f}, {380.0f, 36.0f}, 26, engine::TextAnchor::MiddleCenter, kTextColour, true);
-    Label(label, "TxtFPR", {0.0f, -0.2f, 0.0f}, {380.0f, 32.0f}, 22);
-
-    SceneObject& bar = Child(root, kProgressBar);
-    Rect(bar, {4.0f, 0.12f}, {0.0f, 0.1f, 0.0f});
-    bar.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
-    Fill(bar, "Background", Color{0.1f, 0.1f, 0.1f, 0.8f}).raycastTarget = false;
-    auto& slider = Fill(bar, "Slider", Color{0.3f, 0.75f, 1.0f, 1.0f});
-    slider.raycastTarget = false;
-    slider.type = engine::ImageType::Filled;
-    slider.fillMethod = engine::FillMethod::Horizontal;
-    slider.SetFillAmount(0.0f);
 }
 
 SceneObject& PanelRoot(SceneObject& root, Vector2 size, Mode mode, float offset) {

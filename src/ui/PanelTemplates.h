@@ -43,15 +43,6 @@ inline constexpr const char* kBtnHome = "Layout/LayoutFPRNav/Btn_Home";
 inline constexpr const char* kBtnNext = "Layout/LayoutFPRNav/Btn_Next";
 inline constexpr const char* kBtnFloorplan = "Layout/LayoutVRENav/Btn_Floorplan";
 inline constexpr const char* kBtnClose = "Layout/LayoutVRENav/Btn_Close";
-// The render name label: a background that widens and two text lines.
-inline constexpr const char* kNameLabel = "FPRNameLabel";
-inline constexpr const char* kNameLabelBackground = "FPRNameLabel/Background";
-inline constexpr const char* kNameLabelVre = "FPRNameLabel/TxtVRE";
-inline constexpr const char* kNameLabelFpr = "FPRNameLabel/TxtFPR";
-// The load progress bar: its own group, a background and a horizontally filled slider.
-inline constexpr const char* kProgressBar = "LoadProgressBar";
-inline constexpr const char* kProgressBackground = "LoadProgressBar/Background";
-inline constexpr const char* kProgressSlider = "LoadProgressBar/Slider";
 
 // The icon names the toast panel knows.
 inline constexpr const char* kIconControllerSleep = "controller_sleep";

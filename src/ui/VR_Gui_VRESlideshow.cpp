@@ -5,9 +5,12 @@
 
 #include "device/VR_TouchNavMaster.h"
 #include "engine/Debug.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Transform.h"
 #include "ui/VRE_Button.h"
+#include "viewer/VR_SceneMaster.h"
 
 namespace ui {
 
@@ -16,6 +19,10 @@ void VR_Gui_VRESlideshow::Start() { InitializeSideShow(); }
 void VR_Gui_VRESlideshow::InitializeSideShow() {
     if (initialized_) return;
     initialized_ = true;
+    if (engine::SceneObject* scripts = engine().Find(viewer::VR_SceneMaster::kObjectName)) {
+        sceneMaster = scripts->GetComponent<viewer::VR_SceneMaster>();
+        if (auto* sm = sceneMaster.get(); sm && !sdkWrapper) sdkWrapper = sm->VR_CameraRig;
+    }
     if (!sdkWrapper) sdkWrapper = viewer::Link<viewer::CameraRig>::Find(engine());
     engine::SceneObject& parent = engine().CreateObject(kParentName);
     if (engine::SceneObject* uiRoot = engine().Find("UI")) parent.SetParent(uiRoot, true);
@@ -24,6 +31,9 @@ void VR_Gui_VRESlideshow::InitializeSideShow() {
 
 engine::Vector3 VR_Gui_VRESlideshow::CameraPosition() const {
     auto* rig = sdkWrapper.get();
+    // The rig's own object stands on the floor below the eyes; its active
+    // sub-rig is raised to eye height, which would lift every tile twice.
+    if (auto* component = dynamic_cast<engine::Component*>(rig)) return component->transform().position();
     engine::Transform* root = rig ? rig->prefabTransform() : nullptr;
     return root ? root->position() : engine::Vec3::Zero;
 }
@@ -76,6 +86,10 @@ void VR_Gui_VRESlideshow::UpdateButtonsList() {
         if (!tile) break;  // the template is missing: warned by the engine
         const int slot = static_cast<int>(VRE_Buttons.size());
         VRE_Buttons.emplace_back(tile);
+        // Every tile's canvas takes its pointer rays from the rig's UI camera.
+        if (auto* canvas = tile->GetComponent<engine::Canvas>()) {
+            if (auto* rig = sdkWrapper.get()) canvas->worldCamera = rig->UI_Camera();
+        }
         tile->SetParent(slideshowParent_.get(), true);
         if (engine::SceneObject* child = tile->FindChild(VRE_Button::kObjectName)) {
             if (auto* button = child->GetComponent<VRE_Button>()) {

@@ -13,6 +13,10 @@
 #include "viewer/CameraRig.h"
 #include "viewer/Link.h"
 
+namespace viewer {
+class VR_SceneMaster;
+}
+
 namespace ui {
 
 class VR_Gui_VRESlideshow : public device::ICarousel, public binding::ICarousel {
@@ -22,6 +26,7 @@ public:
 
     std::string TypeName() const override { return "VR_Gui_VRESlideshow"; }
 
+    engine::Handle<viewer::VR_SceneMaster> sceneMaster;
     viewer::Link<viewer::CameraRig> sdkWrapper;
     std::vector<engine::Handle<engine::SceneObject>> VRE_Buttons;
     float distanceFromOrigin = 5.0f;

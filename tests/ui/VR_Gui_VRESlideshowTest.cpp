@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/CanvasGroup.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -57,6 +59,20 @@ TEST_F(SlideshowTest, TilesStandOnTheArcAndTheTargetYawBringsEachSlotToTheFront)
             carousel->SetOffset(i);
             EXPECT_FLOAT_EQ(carousel->GetOffsetTargetAngle(), c.targets[static_cast<std::size_t>(i)]);
         }
+    }
+}
+
+TEST_F(SlideshowTest, TwelveTilesRunPastAFullTurnAndNoneIsLeftOut) {
+    carousel->SetButtonsQuantity(12);
+    carousel->UpdateButtonsPositions();
+    ASSERT_EQ(carousel->tiles().size(), 12u);
+    EXPECT_EQ(VR_Gui_VRESlideshow::StartAngle(12, 35), -193);
+    for (int i = 0; i < 12; ++i) {
+        const float angle = static_cast<float>(-193 + 35 * i);  // up to 192
+        const float yaw = TileYaw(i);
+        EXPECT_NEAR(std::remainder(yaw - angle, 360.0f), 0.0f, 1e-3f) << "slot " << i;
+        carousel->SetOffset(i);
+        EXPECT_FLOAT_EQ(carousel->GetOffsetTargetAngle(), static_cast<float>((11 - i) * 35 - 193));
     }
 }
 

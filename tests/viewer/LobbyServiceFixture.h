@@ -45,6 +45,8 @@ protected:
         ASSERT_TRUE(folders) << error;
         prefs = platform::PreferencesStore::Open(tmp.file("data/prefs.db"), error);
         ASSERT_TRUE(prefs) << error;
+        // A device that has run before: no first-launch tutorial over the lobby.
+        prefs->SetInt("isFirstLaunch", 0);
         engine.AddFrameService(http);
         decoder = std::make_unique<platform::FaceDecoderPool>(engine.inbox(), "FprTexPtrReceiver");
 
