@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content-service/ContentService.h"
@@ -22,12 +24,13 @@ protected:
         if (service) service->Stop();
     }
 
-    void StartService(bool generate, int faceSize = 64) {
+    void StartService(bool generate, int faceSize = 64, std::optional<std::filesystem::path> facesDir = std::nullopt) {
         contentservice::Options options;
         options.dataDir = tmp.path() / "data";
         options.clock = clock;
         options.generate = generate;
         options.faceSize = faceSize;
+        options.facesDir = std::move(facesDir);
         service = std::make_unique<contentservice::ContentService>(options);
         ASSERT_TRUE(service->Start()) << service->error();
         http = std::make_unique<httplib::Client>("127.0.0.1", service->port());

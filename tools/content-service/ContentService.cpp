@@ -334,7 +334,8 @@ bool ContentService::SetShowcase(const std::vector<std::string>& slugs, std::str
 
 bool ContentService::GenerateDemoCatalogue(int faceSize, std::string& error) {
     std::lock_guard lock(impl_->mutex);
-    return DemoCatalogue::Build(impl_->catalogue, faceSize > 0 ? faceSize : impl_->options.faceSize, error);
+    return DemoCatalogue::Build(impl_->catalogue, faceSize > 0 ? faceSize : impl_->options.faceSize, impl_->options.facesDir,
+                                error);
 }
 
 std::vector<RecordedRequest> ContentService::Requests() const {

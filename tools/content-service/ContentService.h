@@ -34,6 +34,7 @@ struct Options {
     int pairingCodeSeconds = 600;                 // how long a pairing code stays valid
     int faceSize = 1024;                          // edge of the faces the demo catalogue draws
     bool generate = false;                        // build the demo catalogue in Start
+    std::optional<std::filesystem::path> facesDir;  // rendered faces for it instead of generated ones
 };
 
 class ContentService {

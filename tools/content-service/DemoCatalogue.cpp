@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content-service/FaceFolder.h"
 #include "imagegen/Codec.h"
 #include "imagegen/FaceNames.h"
 #include "imagegen/Generator.h"
@@ -33,19 +34,84 @@ constexpr std::array<std::pair<const char*, Face>, 6> kServiceFaces = {{
     {"back", Face::Front},
 }};
 
+// A point in a demo room, in metres: x right, y up, z ahead, the floor at y = 0
+// (tools/demo-scenes uses the same axes and numbers).
+struct RoomPoint {
+    double x, y, z;
+};
+
+constexpr double kEyeHeight = 1.4;
+
+// A spot opens a text or image asset of the experience.
+struct SpotPlan {
+    const char* kind;  // "text" or "image"
+    const char* asset;
+    const char* instance;
+    const char* label;
+    RoomPoint at;
+};
+
+// A drawing over the render, seen at `at`.
+struct MarkupPlan {
+    const char* id;
+    RoomPoint at;
+    const char* svg;
+};
+
 struct RenderPlan {
     const char* slug;
     const char* name;
     int assetVersion;
     double startingYaw;
     const char* ambientAudio;  // nullptr: none
+    RoomPoint camera;          // where the render was taken; y unused (eye height)
+    std::vector<SpotPlan> spots = {};
+    std::vector<MarkupPlan> markups = {};
+};
+
+// A navigation hotspot of a group: the door to another group, seen from the
+// group's first render (the other renders of the group look at it along the same line).
+struct DoorPlan {
+    const char* toGroup;
+    const char* label;
+    RoomPoint at;
 };
 
 struct GroupPlan {
     const char* slug;
     const char* name;
     std::vector<RenderPlan> renders;
+    std::vector<DoorPlan> doors = {};
 };
+
+// The service keeps points in centimetres with x right, y up from the eye and z
+// towards the back; the viewer stands every render's eye at its own origin.
+Json ServicePoint(const RoomPoint& p, const RoomPoint& camera) {
+    return Json{{"x", std::round((p.x - camera.x) * 1000.0) / 10.0},
+                {"y", std::round((p.y - kEyeHeight) * 1000.0) / 10.0},
+                {"z", std::round(-(p.z - camera.z) * 1000.0) / 10.0}};
+}
+
+// Pitch (down positive) and yaw of the direction from the eye to `p`, in degrees.
+std::pair<double, double> PitchYaw(const RoomPoint& p, const RoomPoint& camera) {
+    const double dx = p.x - camera.x;
+    const double dy = p.y - kEyeHeight;
+    const double dz = p.z - camera.z;
+    const double toDeg = 180.0 / std::numbers::pi;
+    return {std::round(-std::atan2(dy, std::hypot(dx, dz)) * toDeg * 10.0) / 10.0,
+            std::round(std::atan2(dx, dz) * toDeg * 10.0) / 10.0};
+}
+
+// The face a thumbnail is cut from: the one nearest the starting direction.
+Face FaceTowards(double yaw) {
+    const long quarter = std::lround(yaw / 90.0);
+    switch (((quarter % 4) + 4) % 4) {
+        case 1: return Face::Right;
+        case 2: return Face::Back;
+        case 3: return Face::Left;
+        default: return Face::Front;
+    }
+}
 
 struct ExperiencePlan {
     const char* slug;
@@ -57,7 +123,8 @@ struct ExperiencePlan {
 
 class Writer {
 public:
-    Writer(Catalogue& catalogue, int faceSize) : catalogue_(catalogue), faceSize_(faceSize) {}
+    Writer(Catalogue& catalogue, int faceSize, const FaceFolder* faces)
+        : catalogue_(catalogue), faceSize_(faceSize), faces_(faces) {}
 
     Json Build(const ExperiencePlan& plan);
 
@@ -70,6 +137,7 @@ private:
 
     Catalogue& catalogue_;
     int faceSize_;
+    const FaceFolder* faces_;  // null: generated faces
     imagegen::Generator gen_;
 };
 
@@ -87,13 +155,16 @@ Json Writer::Render(const ExperiencePlan& vre, const RenderPlan& r, std::size_t 
             const Eye eye = imagegen::kEyes[e];
             const Face face = imagegen::kFaces[f];
             const std::string file = dir + r.slug + imagegen::FaceSuffix(eye, face) + ".jpg";
-            Write(file, imagegen::EncodeJpeg(gen_.DrawFace(eye, face, options)));
+            Write(file, faces_ ? faces_->FaceJpeg(r.slug, eye, face) : imagegen::EncodeJpeg(gen_.DrawFace(eye, face, options)));
             urls[e][f] = Url(file);
         }
     }
     const std::string thumb = dir + r.slug + ".thumb.jpg";
-    Write(thumb, imagegen::EncodeJpeg(
-                     gen_.DrawThumbnail(r.name, DemoCatalogue::kThumbnailWidth, DemoCatalogue::kThumbnailHeight)));
+    const imagegen::Image thumbImage =
+        faces_ ? CropAndScale(faces_->FaceImage(r.slug, Eye::Left, FaceTowards(r.startingYaw)), DemoCatalogue::kThumbnailWidth,
+                              DemoCatalogue::kThumbnailHeight)
+               : gen_.DrawThumbnail(r.name, DemoCatalogue::kThumbnailWidth, DemoCatalogue::kThumbnailHeight);
+    Write(thumb, imagegen::EncodeJpeg(thumbImage));
 
     Json ziview = Json::object();
     for (std::size_t e = 0; e < imagegen::kEyes.size(); ++e) {
@@ -117,6 +188,35 @@ Json Writer::Render(const ExperiencePlan& vre, const RenderPlan& r, std::size_t 
     j["ambient_audio"] = r.ambientAudio ? Json(r.ambientAudio) : Json(nullptr);
     j["ambient_audio_mode"] = r.ambientAudio ? Json("loop") : Json(nullptr);
     j["ziview"] = std::move(ziview);
+
+    Json texts = Json::array();
+    Json images = Json::array();
+    for (const SpotPlan& spot : r.spots) {
+        Json entry = ServicePoint(spot.at, r.camera);
+        entry["id"] = spot.asset;
+        entry["instance_id"] = spot.instance;
+        entry["label_output"] = spot.label;
+        entry["theme"] = "dark";
+        entry["url_text"] = "";
+        entry["url"] = "";
+        (std::string(spot.kind) == "image" ? images : texts).push_back(std::move(entry));
+    }
+    if (!texts.empty()) j["text_annotation_hotspots"] = std::move(texts);
+    if (!images.empty()) j["image_asset_hotspots"] = std::move(images);
+    Json markups = Json::array();
+    for (const MarkupPlan& m : r.markups) {
+        const auto [pitch, yaw] = PitchYaw(m.at, r.camera);
+        markups.push_back(Json{{"id", m.id},
+                               {"x", 0.0},
+                               {"y", 0.0},
+                               {"aspect", 1.0},
+                               {"width", 1.0},
+                               {"height", 1.0},
+                               {"pitch", pitch},
+                               {"yaw", yaw},
+                               {"svg", m.svg}});
+    }
+    if (!markups.empty()) j["markups"] = std::move(markups);
     return j;
 }
 
@@ -160,18 +260,15 @@ Json Writer::Build(const ExperiencePlan& plan) {
                                       {"adjacencyList", std::move(adjacency)}});
             ++renderIndex;
         }
-        // A navigation hotspot to each other group, on the ground ahead and to the side.
+        // A navigation hotspot in the doorway that leads to each other group.
         Json hotspots = Json::array();
-        for (std::size_t o = 0; o < plan.groups.size(); ++o) {
-            if (o == g) continue;
-            const double side = o < g ? -1.0 : 1.0;
-            hotspots.push_back(Json{{"id", plan.groups[o].slug},
-                                    {"x", 2.0 * side},
-                                    {"y", -1.5},
-                                    {"z", 3.0},
-                                    {"label_output", plan.groups[o].name},
-                                    {"theme", "light"},
-                                    {"ground", true}});
+        for (const DoorPlan& door : group.doors) {
+            Json entry = ServicePoint(door.at, group.renders.front().camera);
+            entry["id"] = door.toGroup;
+            entry["label_output"] = door.label;
+            entry["theme"] = "light";
+            entry["ground"] = false;
+            hotspots.push_back(std::move(entry));
         }
         Json jg;
         jg["slug"] = group.slug;
@@ -186,7 +283,23 @@ Json Writer::Build(const ExperiencePlan& plan) {
     return doc;
 }
 
-void AddGalleryAssets(Catalogue& catalogue, imagegen::Generator& gen, Json& doc) {
+Json TextAsset(const char* slug, const char* title, const char* body) {
+    return Json{{"slug", slug}, {"title", title}, {"body", body}, {"created", kCreated}, {"modified", kModified}};
+}
+
+// The gallery plan is the gallery drawn from straight above: a square PlanSize
+// metres wide around (PlanX, PlanZ), +z at the top (tools/demo-scenes/gallery.pov).
+constexpr double kPlanX = 5.0;
+constexpr double kPlanZ = 0.0;
+constexpr double kPlanSize = 22.0;
+
+void AddHarbourAssets(Json& doc) {
+    doc["text_annotations"] = Json::array(
+        {TextAsset("tide-table", "Tide table", "High water 06:40 and 19:05, low water 12:55 and 01:20.\nBoats leave from the pier an hour before high water.")});
+}
+
+void AddGalleryAssets(Catalogue& catalogue, imagegen::Generator& gen, const FaceFolder* faces, const ExperiencePlan& vre,
+                      Json& doc) {
     const std::string audio = "demo-gallery/gallery-ambience.wav";
     imagegen::WriteFileAtomic(catalogue.filesDir() / audio, DemoCatalogue::ToneWav(4.0, 220.0));
     doc["audio_assets"] = Json::array({Json{{"slug", "gallery-ambience"},
@@ -196,28 +309,47 @@ void AddGalleryAssets(Catalogue& catalogue, imagegen::Generator& gen, Json& doc)
                                             {"created", kCreated},
                                             {"modified", kModified},
                                             {"asset_version", 1}}});
+
+    doc["text_annotations"] = Json::array(
+        {TextAsset("sculpture-no7", "No. 7", "Bronze, cast in two parts.\nA ring that holds a ball, on loan from the harbour guild.")});
+    const std::string picture = "demo-gallery/harbour-dawn.jpg";
+    std::optional<std::vector<std::uint8_t>> painting = faces ? faces->PictureJpeg("harbour-dawn") : std::nullopt;
+    imagegen::WriteFileAtomic(catalogue.filesDir() / picture,
+                              painting ? *painting : imagegen::EncodeJpeg(gen.DrawThumbnail("Harbour Dawn", 512, 384)));
+    doc["image_assets"] = Json::array({Json{{"slug", "harbour-dawn"},
+                                            {"name", "Harbour Dawn"},
+                                            {"mobile_source", "{base}/files/" + picture},
+                                            {"created", kCreated},
+                                            {"modified", kModified}}});
+
     const std::string plan = "demo-gallery/gallery-plan.jpg";
+    std::optional<std::vector<std::uint8_t>> drawn = faces ? faces->PictureJpeg("gallery-plan") : std::nullopt;
     imagegen::WriteFileAtomic(catalogue.filesDir() / plan,
-                              imagegen::EncodeJpeg(gen.DrawThumbnail("Gallery plan", DemoCatalogue::kFloorplanSize,
-                                                                     DemoCatalogue::kFloorplanSize)));
+                              drawn ? *drawn
+                                    : imagegen::EncodeJpeg(gen.DrawThumbnail("Gallery plan", DemoCatalogue::kFloorplanSize,
+                                                                             DemoCatalogue::kFloorplanSize)));
     doc["floorplans"] = Json::array({Json{{"slug", "gallery-plan"},
                                           {"name", "Gallery plan"},
                                           {"mobile_source", "{base}/files/" + plan},
                                           {"processed_source", "{base}/files/" + plan},
                                           {"created", kCreated},
                                           {"modified", kModified}}});
+    // A hotspot where each render was taken; the plan's y runs from the top.
     Json hotspots = Json::array();
-    const std::array<std::pair<const char*, double>, 2> spots = {{{"gallery-hall-1", 0.3}, {"gallery-hall-2", 0.7}}};
-    for (const auto& [slug, x] : spots) {
-        hotspots.push_back(Json{{"label_output", slug},
-                                {"label", slug},
-                                {"x", x},
-                                {"y", 0.5},
-                                {"size", 1.0},
-                                {"up", 0.0},
-                                {"show_label", true},
-                                {"id", {{"type_id", "fpr"}, {"type", "Render"}}},
-                                {"data", {{"target_id", slug}, {"target_group_id", "gallery-hall"}}}});
+    for (const GroupPlan& group : vre.groups) {
+        for (const RenderPlan& render : group.renders) {
+            const double x = (render.camera.x - (kPlanX - kPlanSize / 2)) / kPlanSize;
+            const double y = 1.0 - (render.camera.z - (kPlanZ - kPlanSize / 2)) / kPlanSize;
+            hotspots.push_back(Json{{"label_output", render.name},
+                                    {"label", render.slug},
+                                    {"x", std::round(x * 10000.0) / 10000.0},
+                                    {"y", std::round(y * 10000.0) / 10000.0},
+                                    {"size", 30.0},
+                                    {"up", 0.0},
+                                    {"show_label", true},
+                                    {"id", {{"type_id", "fpr"}, {"type", "Render"}}},
+                                    {"data", {{"target_id", render.slug}, {"target_group_id", group.slug}}}});
+        }
     }
     doc["floorplan_hotspots"] = std::move(hotspots);
 }
@@ -258,31 +390,66 @@ std::string DemoCatalogue::ToneWav(double seconds, double frequency, int sampleR
 }
 
 bool DemoCatalogue::Build(Catalogue& catalogue, int faceSize, std::string& error) {
-    if (faceSize < 16 || faceSize > 8192) {
+    return Build(catalogue, faceSize, std::nullopt, error);
+}
+
+bool DemoCatalogue::Build(Catalogue& catalogue, int faceSize, const std::optional<std::filesystem::path>& facesDir,
+                          std::string& error) {
+    if (!facesDir && (faceSize < 16 || faceSize > 8192)) {
         error = "face size must be within 16..8192";
         return false;
     }
+    // Cameras, doors and objects as the rooms in tools/demo-scenes place them.
     const std::vector<ExperiencePlan> plans = {
         {"demo-harbour",
          "Harbour Walk",
          "A walk from the pier to the market.",
          true,
-         {{"harbour-pier", "Pier", {{"harbour-pier-1", "Pier 1", 1, 0, nullptr}, {"harbour-pier-2", "Pier 2", 1, 90, nullptr}}},
-          {"harbour-market", "Market", {{"harbour-market-1", "Market", 2, 180, nullptr}}}}},
+         {{"harbour-pier",
+           "Pier",
+           {{"harbour-pier-1", "Pier 1", 1, 0, nullptr, {0, 0, 0},
+             {{"text", "tide-table", "tide-table-board", "Tide table", {1.9, 1.55, 7.94}}}},
+            {"harbour-pier-2", "Pier 2", 1, 90, nullptr, {0, 0, 2.5}}},
+           {{"harbour-market", "To the market", {0, kEyeHeight, 8}}}},
+          {"harbour-market",
+           "Market",
+           {{"harbour-market-1", "Market", 2, 180, nullptr, {0, 0, 0}}},
+           {{"harbour-pier", "Back to the pier", {0, kEyeHeight, 4}}}}}},
         {"demo-gallery",
          "Gallery Tour",
          "Two rooms of a gallery, with sound and a floorplan.",
          true,
-         {{"gallery-hall", "Hall", {{"gallery-hall-1", "Hall 1", 1, 0, "gallery-ambience"}, {"gallery-hall-2", "Hall 2", 1, 45, nullptr}}}}},
-        {"demo-studio", "Studio", "A single room.", false, {{"studio-main", "Main", {{"studio-main-1", "Studio", 1, 0, nullptr}}}}},
+         {{"gallery-hall",
+           "Hall",
+           {{"gallery-hall-1", "Hall 1", 1, 0, "gallery-ambience", {0, 0, 0},
+             {{"image", "harbour-dawn", "harbour-dawn-frame", "Harbour Dawn", {0, 1.6, 4.93}},
+              {"text", "sculpture-no7", "sculpture-no7-plinth", "No. 7", {2.5, 1.4, -2.5}}}},
+            {"gallery-hall-2", "Hall 2", 1, 45, nullptr, {10, 0, 0}}}}}},
+        {"demo-studio",
+         "Studio",
+         "A single room.",
+         false,
+         {{"studio-main",
+           "Main",
+           {{"studio-main-1", "Studio", 1, 0, nullptr, {0, 0, -1}, {},
+             {{"studio-set",
+               {0, 0.8, 3.5},
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">"
+               "<ellipse cx=\"200\" cy=\"200\" rx=\"180\" ry=\"130\" fill=\"none\" stroke=\"rgb(230,40,40)\" "
+               "stroke-width=\"14\"/><path d=\"M40 40 L120 110 M120 110 L118 70 M120 110 L80 108\" fill=\"none\" "
+               "stroke=\"rgb(230,40,40)\" stroke-width=\"12\" stroke-linecap=\"round\"/></svg>"}}}}}}},
     };
     try {
-        Writer writer(catalogue, faceSize);
+        std::optional<FaceFolder> faces;
+        if (facesDir) faces.emplace(*facesDir);
+        const FaceFolder* folder = faces ? &*faces : nullptr;
+        Writer writer(catalogue, faceSize, folder);
         imagegen::Generator gen;
         std::vector<std::string> slugs;
         for (const auto& plan : plans) {
             Json doc = writer.Build(plan);
-            if (std::string(plan.slug) == "demo-gallery") AddGalleryAssets(catalogue, gen, doc);
+            if (std::string(plan.slug) == "demo-harbour") AddHarbourAssets(doc);
+            if (std::string(plan.slug) == "demo-gallery") AddGalleryAssets(catalogue, gen, folder, plan, doc);
             if (!catalogue.PutExperience(doc, error)) return false;
             slugs.push_back(plan.slug);
         }

@@ -7,9 +7,13 @@
 //                 gallery-hall-2), an audio asset played as ambient audio of gallery-hall-1,
 //                 a floorplan with a hotspot per render
 //   demo-studio   "Studio": no company, one group with one render
-// Every render is a stereo cube of twelve generated faces with a thumbnail; the
-// showcase list holds all three. Files live under files/<experience>/ and
+// Every render is a stereo cube of twelve faces with a thumbnail: generated ones, or
+// the rooms rendered by tools/demo-scenes when a faces folder is given. Navigation
+// hotspots, spots, the floorplan and the markup sit where those rooms put their
+// doors and objects. The showcase list holds all three. Files live under files/<experience>/ and
 // files/company/; the documents address them as "{base}/files/...".
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "content-service/Catalogue.h"
@@ -26,6 +30,10 @@ public:
 
     // False with `error` set when the files cannot be drawn or written.
     static bool Build(Catalogue& catalogue, int faceSize, std::string& error);
+    // With `facesDir`, the faces, the gallery's picture and plan come from that folder
+    // (FaceFolder.h) and thumbnails are cut from the faces; `faceSize` is then unused.
+    static bool Build(Catalogue& catalogue, int faceSize, const std::optional<std::filesystem::path>& facesDir,
+                      std::string& error);
 
     // A mono 16-bit PCM WAV tone; the same bytes for the same arguments.
     static std::string ToneWav(double seconds, double frequency, int sampleRate = 22050);

@@ -1,4 +1,4 @@
-// zirko-content-service --port P --data DIR [--generate] [--face-size N]
+// zirko-content-service --port P --data DIR [--generate] [--face-size N] [--faces DIR]
 // Serves the local content service on 127.0.0.1 until interrupted.
 #include <CLI/CLI.hpp>
 
@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
     std::string data;
     bool generate = false;
     int faceSize = 1024;
+    std::string faces;
     int pairingSeconds = 600;
     app.add_option("--port", port, "port on 127.0.0.1 (0: any free port)")->check(CLI::Range(0, 65535));
     app.add_option("--data", data, "data folder: experiences, showcase list and files")->required();
     app.add_flag("--generate", generate, "write the demo catalogue into the data folder first");
     app.add_option("--face-size", faceSize, "edge of generated faces in pixels")->check(CLI::Range(16, 8192));
+    app.add_option("--faces", faces, "with --generate: take the faces, picture and plan rendered into this folder")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--pairing-seconds", pairingSeconds, "how long a pairing code stays valid")->check(CLI::Range(1, 86400));
     CLI11_PARSE(app, argc, argv);
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     options.dataDir = data;
     options.generate = generate;
     options.faceSize = faceSize;
+    if (!faces.empty()) options.facesDir = faces;
     options.pairingCodeSeconds = pairingSeconds;
     contentservice::ContentService service(options);
     if (!service.Start(port)) {
