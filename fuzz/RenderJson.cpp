@@ -18,6 +18,13 @@ void ZirkoFuzzSeeds(zirkofuzz::Seeds& seeds) {
 void ZirkoFuzzInput(std::string_view bytes) {
     auto json = platform::JsonText::Parse(bytes, platform::JsonDuplicateKeys::KeepFirst);
     if (!json) return;
+    // The showcase reads these two parts alone from a render's details.
+    try {
+        content::FPRV2 details;
+        details.ParseJSONYW(*json);
+        details.ParseJSONVideo(*json);
+    } catch (const content::ParseError&) {
+    }
     content::FPRV2 render;
     try {
         render.ParseJSON(*json);
