@@ -45,6 +45,17 @@ constexpr std::array<LanguageName, 43> kLanguages = {{
     {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
 }};
 
+// Usage analytics never stops its caller: a refused message or a failing
+// client is logged and the caller goes on.
+template <class F>
+void Guarded(const char* op, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(std::string("SegmentIOMaster:") + op + ": " + e.what());
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> SegmentIOMaster::publicIP;
@@ -120,7 +131,9 @@ engine::Routine SegmentIOMaster::SetPublicIpAddress() {
 
 void SegmentIOMaster::Update() {
     if (initialized) {
-        if (auto client = Segmentio::Analytics::Client()) client->Poll();
+        Guarded("Poll", [] {
+            if (auto client = Segmentio::Analytics::Client()) client->Poll();
+        });
         return;
     }
     if (!hooks().findDeviceLongCode) return;
@@ -135,26 +148,32 @@ void SegmentIOMaster::SetupIdentifyTraits(const std::string& id) {
     engine::Debug::Log("SetupIdentifyTraits " + id);
     userId = id;
     initialized = true;
-    if (auto client = Segmentio::Analytics::Client()) client->Identify(userId, BuildTraits(), std::nullopt);
+    Guarded("SetupIdentifyTraits", [this] {
+        if (auto client = Segmentio::Analytics::Client()) client->Identify(userId, BuildTraits(), std::nullopt);
+    });
 }
 
 void SegmentIOMaster::track(const std::string& eventName, const Segmentio::Model::Properties& properties,
                             bool incContext) {
     if (userId.empty()) return;
-    auto client = Segmentio::Analytics::Client();
-    if (!client) return;
-    std::optional<Segmentio::Model::Context> context;
-    if (incContext) context = BuildContext();
-    client->Track(userId, eventName, properties, context);
+    Guarded("track", [&] {
+        auto client = Segmentio::Analytics::Client();
+        if (!client) return;
+        std::optional<Segmentio::Model::Context> context;
+        if (incContext) context = BuildContext();
+        client->Track(userId, eventName, properties, context);
+    });
 }
 
 void SegmentIOMaster::screen(const std::string& name, bool incContext) {
     if (userId.empty()) return;
-    auto client = Segmentio::Analytics::Client();
-    if (!client) return;
-    std::optional<Segmentio::Model::Context> context;
-    if (incContext) context = BuildContext();
-    client->Screen(userId, name, Segmentio::Model::Properties{}, context);
+    Guarded("screen", [&] {
+        auto client = Segmentio::Analytics::Client();
+        if (!client) return;
+        std::optional<Segmentio::Model::Context> context;
+        if (incContext) context = BuildContext();
+        client->Screen(userId, name, Segmentio::Model::Properties{}, context);
+    });
 }
 
 Segmentio::Model::Traits SegmentIOMaster::BuildTraits() const {

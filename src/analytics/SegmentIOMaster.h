@@ -73,6 +73,8 @@ public:
     static SegmentIOMaster& getInstance();
     static bool HasInstance();
 
+    // Errors of the client (a refused name, a failing queue) are logged as
+    // "SegmentIOMaster:<op>: " + message and never reach the caller.
     void track(const std::string& eventName, const Segmentio::Model::Properties& properties, bool incContext);
     // A screen message carries an empty properties map.
     void screen(const std::string& name, bool incContext);

@@ -18,6 +18,11 @@ Slot& TheSlot() {
 
 }  // namespace
 
+std::string& Defaults::Host() {
+    static std::string host;
+    return host;
+}
+
 void Analytics::Initialize(const std::string& secret, const Options& options) {
     Slot& slot = TheSlot();
     if (slot.client) return;

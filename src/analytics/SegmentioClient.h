@@ -13,16 +13,53 @@
 
 namespace analytics::Segmentio {
 
+// Process-wide defaults of the client options.
+struct Defaults {
+    static constexpr int minBatchSize = 5;
+    static constexpr double minSendBatchInterval = 180.0;  // seconds
+    static constexpr int MaxQueueCapacity = 100;
+    static constexpr bool debugLogJson = false;
+    // The base address of the analytics collection host: a setting the app
+    // fills in, empty by default.
+    static std::string& Host();
+};
+
+struct Constants {
+    // The most messages in one request.
+    static constexpr int BatchIncrement = 20;
+};
+
 struct Options {
-    bool DebugLogJson = true;
-    int MinBatchSize = 2;
-    double MinSendBatchInterval = 60.0;  // seconds
+    // The analytics collection host, without the path; a setting (empty: no client).
+    std::string Host = Defaults::Host();
+    int MinBatchSize = Defaults::minBatchSize;
+    int MaxQueueSize = Defaults::MaxQueueCapacity;
+    double MinSendBatchInterval = Defaults::minSendBatchInterval;  // seconds
+    bool DebugLogJson = Defaults::debugLogJson;
+
+    Options& SetDebugLogJson(bool v) {
+        DebugLogJson = v;
+        return *this;
+    }
+    Options& SetMinBatchSize(int v) {
+        MinBatchSize = v;
+        return *this;
+    }
+    Options& SetMaxQueueSize(int v) {
+        MaxQueueSize = v;
+        return *this;
+    }
+    Options& SetMinSendBatchInterval(double seconds) {
+        MinSendBatchInterval = seconds;
+        return *this;
+    }
 };
 
 class IClient {
 public:
     virtual ~IClient() = default;
-    // Errors (an empty event or screen name, for one) are thrown to the caller.
+    // Refusals (an empty event or screen name, for one) are thrown; the tracker
+    // catches them, so they never reach the components that track.
     virtual void Identify(const std::string& userId, const Model::Traits& traits,
                           const std::optional<Model::Context>& context) = 0;
     virtual void Track(const std::string& userId, const std::string& eventName,

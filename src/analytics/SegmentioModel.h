@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/JsonText.h"
 
@@ -67,6 +68,19 @@ public:
     Context& SetUserAgent(const std::string& release, const std::string& locale, const std::string& model);
 
     static constexpr const char* kAppName = "Zirko Viewer";
+};
+
+// The messages and the batch envelope as JSON objects, members in sending order.
+// No caller gives a time stamp, so messages carry none.
+class Actions {
+public:
+    // "context" is null: an identify message never carries one.
+    static platform::OrderedJson Identify(const std::string& userId, const Traits& traits);
+    static platform::OrderedJson Track(const std::string& userId, const std::string& eventName,
+                                       const Properties& properties, const std::optional<Context>& context);
+    static platform::OrderedJson Screen(const std::string& userId, const std::string& name,
+                                        const Properties& properties, const std::optional<Context>& context);
+    static platform::OrderedJson Batch(const std::string& secret, platform::OrderedJson messages);
 };
 
 }  // namespace analytics::Segmentio::Model

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "devtools/DevtoolsAssembly.h"
 #include "engine/Debug.h"
 
 namespace app {
@@ -24,9 +25,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "Write the last frame as PNG");
     cli.add_option("--head-script", o.headScript, "Head pose per time, instead of the mouse");
-    cli.add_option("--vre", o.vre, "Open the experience with this slug");
-    cli.add_option("--ls", o.ls, "Join the live session with this code");
-    cli.add_option("--link", o.link, "Deep-link parameters of a first launch");
+    auto* vre = cli.add_option("--vre", o.vre, "Open the experience with this slug");
+    auto* ls = cli.add_option("--ls", o.ls, "Join the live session: CODE, or CODE&name=NAME");
+    vre->excludes(ls);
+    cli.add_option("--entry", o.entry, "How --vre and --ls arrive: web (an http link) or scheme (an app link)")
+        ->check(CLI::IsMember({"web", "scheme"}));
+    cli.add_option("--link", o.link, "Link parameters of a first launch, KEY=VALUE&... (percent-encoded)");
     cli.add_option("--log-file", o.logFile, "Append every log line to this file");
     cli.add_option("--log-level", o.logLevel, "log, warning or error")
         ->check([](const std::string& v) {
@@ -34,6 +38,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return engine::ParseLogLevel(v, level) ? std::string() : std::string("must be log, warning or error");
         });
     cli.add_option("--settings", o.settings, "The settings file (keys, hosts, credentials)");
+    cli.add_option("--devtools", o.devtools, "Place a developer component in the first scene (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::IsMember(devtools::DevtoolNames()));
 
     // CLI11 wants argv order reversed when given a vector.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

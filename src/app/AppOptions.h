@@ -22,9 +22,13 @@ struct AppOptions {
     std::string vre;
     std::string ls;
     std::string link;
+    // Which entry --vre and --ls come through: "web" (an http link) or "scheme" (an app link).
+    std::string entry = "web";
     std::string logFile;
     std::string logLevel = "log";
     std::string settings;
+    // Developer components to place in the first scene (repeatable).
+    std::vector<std::string> devtools;
 };
 
 struct ParseResult {

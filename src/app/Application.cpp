@@ -1,21 +1,29 @@
 #include "app/Application.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
+#include "app/AnalyticsAssembly.h"
 #include "app/Scenes.h"
 #include "binding/TimeMaster.h"
+#include "collab/VRCollabNetworkManager.h"
 #include "content/Configuration.h"
+#include "devtools/DevtoolsAssembly.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSdlOutput.h"
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/LinuxDeviceBridge.h"
+#include "platform/MqttRoomClient.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ScriptedHeadTracker.h"
+#include "platform/SingleInstanceSocket.h"
 #include "platform/StreamResolverYtDlp.h"
 #include "platform/ViewerProfileFile.h"
+#include "standalone/DeepLinkKit.h"
+#include "standalone/StandaloneIntents.h"
 
 namespace app {
 
@@ -85,11 +93,14 @@ bool Application::Start(std::string& error) {
     } else {
         clock_ = std::make_shared<engine::SystemClock>();
     }
+    ConfigureRooms();
     http_ = std::make_unique<platform::HttpClient>(clock_);
     platform::LinuxDeviceBridge::Options deviceOptions;
     deviceOptions.dataPath = folders_->persistentDataPath();
     device_ = std::make_unique<platform::LinuxDeviceBridge>(*clock_, deviceOptions);
     engine_ = std::make_unique<engine::Engine>(*clock_);
+    if (!StartSingleInstance(error)) return false;
+    if (handedOff_) return true;
     engine_->AddFrameService(*http_);
     faceDecoder_ = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
     audioClips_ = std::make_unique<platform::AudioClipLoader>();
@@ -114,11 +125,60 @@ bool Application::Start(std::string& error) {
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
+    AnalyticsAssembly::Install(*settings_, *http_, folders_->persistentDataPath());
     if (!StartDevices(error)) return false;
 
     device::DeviceConfiguration::Install(&deviceConfiguration_);
+    standalone::DeepLinkKit::Installed() = std::make_shared<standalone::TextLinkKit>(options_.link);
 
     RegisterScenes(*engine_);
+    devtools::DevtoolsAssemblyOptions tools;
+    tools.names = options_.devtools;
+    tools.settings = devtools::DevtoolsSettings::From(
+        [this](const std::string& key) { return settings_->Get(key).value_or(""); });
+    devtools::AssembleDevtools(*engine_, std::move(tools));
+    return true;
+}
+
+std::optional<std::pair<std::string, std::string>> Application::LaunchRequest(const AppOptions& options) {
+    const bool scheme = options.entry == "scheme";
+    if (!options.vre.empty()) {
+        return std::pair{std::string(scheme ? standalone::kSchemeVreEntry : standalone::kHttpVreEntry), options.vre};
+    }
+    if (!options.ls.empty()) {
+        return std::pair{std::string(scheme ? standalone::kSchemeLsEntry : standalone::kHttpLsEntry), options.ls};
+    }
+    return std::nullopt;
+}
+
+bool Application::StartSingleInstance(std::string& error) {
+    platform::SingleInstanceSocket::Options socket;
+    socket.path = folders_->persistentDataPath() + "/" + platform::SingleInstanceSocket::kFileName;
+    for (auto entry : standalone::kIntentEntries) socket.entries.emplace_back(entry);
+    // The listener's thread only posts; the main loop delivers in a later frame.
+    engine::MessageInbox* inbox = &engine_->inbox();
+    auto handler = [inbox](std::string entry, std::string text) {
+        inbox->Post(standalone::kIntentObjectName, std::move(entry), std::move(text));
+    };
+    platform::SingleInstanceSocket::Outcome outcome{};
+    std::string why;
+    instanceSocket_ = platform::SingleInstanceSocket::Listen(socket, handler, outcome, why);
+    if (outcome == platform::SingleInstanceSocket::Outcome::Unavailable) {
+        engine::Debug::LogWarning("zirko-viewer: no single-instance socket: " + why);
+        return true;
+    }
+    if (outcome != platform::SingleInstanceSocket::Outcome::AnotherRuns) return true;
+    handedOff_ = true;
+    const auto request = LaunchRequest(options_);
+    if (!request) {
+        engine::Debug::Log("zirko-viewer: already running on this data folder");
+        return true;
+    }
+    if (!platform::SingleInstanceSocket::Send(socket.path, request->first, request->second, why)) {
+        error = "cannot hand the request to the running instance: " + why;
+        return false;
+    }
+    engine::Debug::Log("zirko-viewer: the request went to the running instance");
     return true;
 }
 
@@ -170,6 +230,9 @@ bool Application::StartDevices(std::string& error) {
 }
 
 Application::~Application() {
+    // No more requests from outside once the loop is gone.
+    instanceSocket_.reset();
+    standalone::DeepLinkKit::Installed().reset();
     // The engine goes first: its components may still hold requests and textures.
     faceDecoder_.reset();
     mixer_.reset();
@@ -179,6 +242,7 @@ Application::~Application() {
     // The scene renderer leaves the engine's Render phase before the engine goes.
     presentation_.reset();
     engine_.reset();
+    AnalyticsAssembly::Uninstall();  // the usage-event client holds the HTTP client
     deviceServices_.reset();
     services_.reset();
     device::DeviceConfiguration::Install(nullptr);
@@ -231,9 +295,14 @@ int Application::WriteScreenshot() {
 }
 
 int Application::Run() {
+    if (handedOff_) return 0;
     std::signal(SIGINT, OnTerminateSignal);
     std::signal(SIGTERM, OnTerminateSignal);
     engine_->LoadScene(0);
+    // Delivered once the lobby exists, as the launcher would deliver it.
+    if (const auto request = LaunchRequest(options_)) {
+        engine_->inbox().Post(standalone::kIntentObjectName, request->first, request->second);
+    }
     const bool wantShot = !options_.screenshot.empty();
     for (;;) {
         HandleWindowEvents();
@@ -254,6 +323,26 @@ int Application::Run() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     return WriteScreenshot();
+}
+
+// The collaboration client's room layer: the broker ("host[:port]", 1883 by
+// default) and the app id are settings; without a broker it stays offline.
+void Application::ConfigureRooms() {
+    const std::string broker = settings_->Resolve(options_.broker, "broker", "");
+    if (broker.empty()) return;
+    std::string host = broker;
+    int port = 1883;
+    if (const auto colon = broker.rfind(':'); colon != std::string::npos) {
+        host = broker.substr(0, colon);
+        port = std::atoi(broker.c_str() + colon + 1);
+    }
+    auto rooms = std::make_shared<platform::MqttRoomClient>([clock = clock_] { return clock->RealSeconds(); });
+    rooms->settings().appId = settings_->Resolve("", "collab_app_id", "zirko");
+    rooms->settings().userName = settings_->Resolve("", "broker_user", "");
+    rooms->settings().password = settings_->Resolve("", "broker_password", "");
+    collab::VRCollabNetworkManager::DefaultRoomClient() = std::move(rooms);
+    collab::VRCollabNetworkManager::DefaultServerHost() = host;
+    collab::VRCollabNetworkManager::DefaultServerPort() = port;
 }
 
 }  // namespace app

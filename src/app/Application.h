@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppOptions.h"
@@ -37,6 +38,7 @@
 
 namespace platform {
 class AudioMixer;
+class SingleInstanceSocket;
 }
 
 namespace app {
@@ -67,6 +69,12 @@ public:
     int Run();
     // Ends the loop after the current frame (window close, signals).
     void RequestQuit() { quitRequested_ = true; }
+    // Another instance runs on this data folder and took this launch's request;
+    // Run() then returns 0 at once.
+    bool handedOff() const { return handedOff_; }
+
+    // The intent entry and text of the launch's --vre or --ls; none without either.
+    static std::optional<std::pair<std::string, std::string>> LaunchRequest(const AppOptions& options);
 
     engine::Engine& engine() { return *engine_; }
     const platform::DataFolders& folders() const { return *folders_; }
@@ -76,9 +84,12 @@ public:
     platform::KeyboardState& keyboard() { return keyboard_; }
 
 private:
+    void ConfigureRooms();
     Application(const AppOptions& options, const FrameSizes& sizes);
     bool Start(std::string& error);
     bool StartDevices(std::string& error);
+    // False with `error` when the request could not be handed over.
+    bool StartSingleInstance(std::string& error);
     bool ShouldStop() const;
     void HandleWindowEvents();
     void PaceFrame(double frameStart);
@@ -119,6 +130,8 @@ private:
     std::vector<std::uint8_t> lastFrame_;
     render::FrameSize lastFrameSize_;
     bool quitRequested_ = false;
+    bool handedOff_ = false;
+    std::unique_ptr<platform::SingleInstanceSocket> instanceSocket_;
 };
 
 }  // namespace app

@@ -30,16 +30,19 @@
 #include "engine/Layers.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/MeshCollider.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RawImage.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
-#include "poi/MarkupEvaluator.h"
-#include "poi/VR_HotspotManager.h"
+#include "poi/PoiTemplates.h"
+#include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewUtils.h"
 #include "analytics/SegmentIOMaster.h"
+#include "app/AnalyticsAssembly.h"
 #include "ui/CircularSpinner.h"
+#include "ui/PanelTemplates.h"
 #include "ui/VRE_Button.h"
 #include "ui/VR_GuiMaster.h"
 #include "ui/VR_Gui_Background.h"
@@ -73,6 +76,8 @@ using engine::Engine;
 using engine::SceneObject;
 
 constexpr int kSkySegments = 32;
+// The gaze heatmap reads pixels off the left sky: 24 segments give its 1152 triangles per face.
+constexpr int kLeftSkySegments = 24;
 constexpr float kFarClip = 1000.0f;
 // The panels, markers and watermarks lie within a few tens of metres. The UI
 // camera stops far short of the video sphere (on "UI" too, at 0.9 of the eye
@@ -110,22 +115,6 @@ engine::Handle<platform::AudioSource> InterfaceSound(Engine& engine, SceneObject
     return &source;
 }
 
-// A button of the menu whose click runs `action` on the panel master.
-SceneObject& MenuButton(Engine& engine, SceneObject& menu, const std::string& name, ui::VR_GuiMaster& gui,
-                        void (ui::VR_GuiMaster::*action)()) {
-    SceneObject& o = Child(engine, menu, name);
-    o.SetLayer(engine::Layers::UI);
-    o.AddComponent<engine::Image>();
-    auto& button = o.AddComponent<engine::Button>();
-    engine::Handle<ui::VR_GuiMaster> target(gui);
-    if (action) {
-        button.onClick.AddPersistentListener(gui.lifetime(), [target, action] {
-            if (auto* g = target.get()) (g->*action)();
-        });
-    }
-    return o;
-}
-
 engine::MeshPtr Quad() {
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->name = "Quad";
@@ -137,12 +126,12 @@ engine::MeshPtr Quad() {
 
 // One eye's sky: the six-face sphere on the eye's layer, following the eye
 // anchor but never turning, just inside the far plane.
-engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name, int layer) {
+engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name, int layer, int segments) {
     SceneObject& sky = Child(engine, eye, name);
     sky.SetLayer(layer);
     const float radius = 0.95f * kFarClip;
     sky.transform().SetLocalScale({radius, radius, radius});
-    sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, kSkySegments));
+    sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, segments));
     sky.AddComponent<viewer::VR_SkyMesh>();
     return sky.AddComponent<engine::MeshRenderer>();
 }
@@ -150,6 +139,8 @@ engine::MeshRenderer& EyeSky(Engine& engine, SceneObject& eye, const char* name,
 void TileTemplate(SceneObject& root) {
     Engine& engine = root.engine();
     root.SetLayer(engine::Layers::UI);
+    // Its graphics keep the default rectangle of 100 units: a tile a metre across.
+    root.transform().SetLocalScale(engine::Vector3(0.01f));
     root.AddComponent<engine::Canvas>();
     root.AddComponent<engine::GraphicRaycaster>();
     root.AddComponent<engine::CanvasGroup>();
@@ -206,6 +197,7 @@ void RegisterLobbyTemplates(Engine& engine) {
     if (!engine.HasTemplate(ui::VR_Gui_VRESlideshow::kTemplateName)) {
         engine.RegisterTemplate(ui::VR_Gui_VRESlideshow::kTemplateName, TileTemplate);
     }
+    poi::RegisterPoiTemplates(engine);
 }
 
 void BuildLobbyScene(Engine& engine) {
@@ -215,23 +207,13 @@ void BuildLobbyScene(Engine& engine) {
     // naming it here makes sure that file is part of the program.
     [[maybe_unused]] volatile auto receiverMethod = &content::FprTexPtrReceiver::OnTexPtrReceived;
     engine.CreateObject(kFaceTextureReceiver).AddComponent<content::FprTexPtrReceiver>();
+    AnalyticsAssembly::Build(engine);
 
     // ---- the world-space UI ----
     SceneObject& uiRoot = engine.CreateObject("UI");
     uiRoot.SetLayer(engine::Layers::UI);
 
-    SceneObject& background = CanvasObject(engine, uiRoot, ui::VR_Gui_Background::kObjectName);
-    background.GetComponent<engine::CanvasGroup>()->SetAlpha(0.0f);
-    background.GetComponent<engine::CanvasGroup>()->blocksRaycasts = false;
-    for (int i = 0; i < 6; ++i) {
-        SceneObject& side = Child(engine, background, "Side" + std::to_string(i));
-        side.SetLayer(engine::Layers::UI);
-        side.AddComponent<engine::Image>().color = engine::Color{0, 0, 0, 0.4f};
-    }
-    background.AddComponent<ui::VR_Gui_Background>();
-
-    SceneObject& menuCanvas = CanvasObject(engine, uiRoot, "Canvas_DragMenu");
-    auto& menu = menuCanvas.AddComponent<ui::VR_Gui_GazeToggledDragMenu>();
+    const ui::PanelTemplates::LobbyPanels panels = ui::PanelTemplates::BuildLobbyPanels(engine, uiRoot);
 
     auto panel = [&](const std::string& name, ui::VR_Gui_ProjectedPanel::ProjectionMode mode) -> SceneObject& {
         SceneObject& p = CanvasObject(engine, uiRoot, name);
@@ -243,21 +225,6 @@ void BuildLobbyScene(Engine& engine) {
         return p;
     };
     using Mode = ui::VR_Gui_ProjectedPanel::ProjectionMode;
-    SceneObject& welcomeObject = panel("Canvas_PanelWelcome", Mode::CONSTANT_DRAG);
-    auto& welcome = welcomeObject.AddComponent<ui::VR_Gui_WelcomePanel>();
-    welcome.txtTitle = &TextChild(engine, welcomeObject, "Title");
-    welcome.txtMessage1 = &TextChild(engine, welcomeObject, "Message1");
-    welcome.txtShortCode = &TextChild(engine, welcomeObject, "ShortCode");
-    welcome.txtMessage2 = &TextChild(engine, welcomeObject, "Message2");
-    welcome.imgPlugTrans = &Child(engine, welcomeObject, "Plug");
-
-    SceneObject& infoObject = panel("Canvas_PanelInfo", Mode::LOCKED_Y_FORWARD);
-    auto& info = infoObject.AddComponent<ui::VR_Gui_InfoPanel>();
-    info.txtTitle = &TextChild(engine, infoObject, "Title");
-    info.txtDeviceName = &TextChild(engine, infoObject, "DeviceName");
-    info.txtDeviceInfo = &TextChild(engine, infoObject, "DeviceInfo");
-    info.txtAppVersion = &TextChild(engine, infoObject, "AppVersion");
-
     SceneObject& bindingObject = panel("Canvas_PanelBinding", Mode::LOCKED_Y_FORWARD);
     auto& bindingPanel = bindingObject.AddComponent<binding::VR_Gui_BindingPanel>();
     bindingPanel.txtTitle = &TextChild(engine, bindingObject, "Title");
@@ -281,7 +248,7 @@ void BuildLobbyScene(Engine& engine) {
     tutorials.cgPanel2 = tutorial2.GetComponent<engine::CanvasGroup>();
     tutorials.projPanel1 = tutorial1.GetComponent<ui::VR_Gui_ProjectedPanel>();
     tutorials.projPanel2 = tutorial2.GetComponent<ui::VR_Gui_ProjectedPanel>();
-    tutorials.dragMenu = &menu;
+    tutorials.dragMenu = panels.menu->GetComponent<ui::VR_Gui_GazeToggledDragMenu>();
 
     // The company logo intro: a quad in front of the user, faded by "_Color".
     SceneObject& logoPanel = CanvasObject(engine, uiRoot, "Canvas_BrandLogo");
@@ -312,26 +279,26 @@ void BuildLobbyScene(Engine& engine) {
     }
 
     // ---- the camera rig and the eye skies ----
-    std::vector<engine::Canvas*> canvases = {
-        background.GetComponent<engine::Canvas>(), menuCanvas.GetComponent<engine::Canvas>(),
-        welcomeObject.GetComponent<engine::Canvas>(), infoObject.GetComponent<engine::Canvas>(),
-        bindingObject.GetComponent<engine::Canvas>(), detailObject.GetComponent<engine::Canvas>(),
-        tutorial1.GetComponent<engine::Canvas>(), tutorial2.GetComponent<engine::Canvas>(),
-        logoPanel.GetComponent<engine::Canvas>()};
+    std::vector<engine::Canvas*> canvases = panels.canvases();
+    for (SceneObject* o : {&bindingObject, &detailObject, &tutorial1, &tutorial2, &logoPanel}) {
+        canvases.push_back(o->GetComponent<engine::Canvas>());
+    }
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
     auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
     cameraRig.wrapper = rig.wrapper;
     for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
     rig.uiCamera->farClipPlane = kUiFarClip;
-    engine::MeshRenderer& leftSky = EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky);
-    engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
+    engine::MeshRenderer& leftSky =
+        EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky, kLeftSkySegments);
+    leftSky.gameObject().AddComponent<engine::MeshCollider>();  // the heatmap's gaze ray
+    engine::MeshRenderer& rightSky =
+        EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky, kSkySegments);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     LobbyVideoRig::Build(engine, rig, kFarClip);
-    for (SceneObject* p : {&welcomeObject, &infoObject, &bindingObject, &detailObject, &tutorial1, &tutorial2,
-                           &logoPanel}) {
+    for (SceneObject* p : {&bindingObject, &detailObject, &tutorial1, &tutorial2, &logoPanel}) {
         p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
     }
-    menu.VR_CameraRig = rigLink;
+    panels.SetRig(rigLink);
 
     // ---- the catalogue ----
     SceneObject& catalogueObject = engine.CreateObject("VREMaster");
@@ -371,33 +338,9 @@ void BuildLobbyScene(Engine& engine) {
     detail.sceneMaster = &sceneMaster;
 
     gui.sceneMaster = &sceneMaster;
-    gui.dragMenu = &menuCanvas;
-    gui.panelWelcome = &welcomeObject;
-    gui.cgPanelWelcome = welcomeObject.GetComponent<engine::CanvasGroup>();
-    gui.panelInfo = &infoObject;
-    gui.cgPanelInfo = infoObject.GetComponent<engine::CanvasGroup>();
+    ui::PanelTemplates::Wire(gui, panels);
     gui.panelBinding = &bindingObject;
     gui.cgPanelBinding = bindingObject.GetComponent<engine::CanvasGroup>();
-    gui.menuBtnAbout = &MenuButton(engine, menuCanvas, "Btn_About", gui, &ui::VR_GuiMaster::MenuInfoClicked);
-    gui.menuBtnHelp = &MenuButton(engine, menuCanvas, "Btn_Help", gui, nullptr);
-    gui.menuBtnConnect = &MenuButton(engine, menuCanvas, "Btn_Connect", gui, &ui::VR_GuiMaster::MenuConnectClicked);
-    gui.menuBtnPrev = &MenuButton(engine, menuCanvas, "Btn_Prev", gui, &ui::VR_GuiMaster::PrevFpr);
-    gui.menuBtnNext = &MenuButton(engine, menuCanvas, "Btn_Next", gui, &ui::VR_GuiMaster::NextFPR);
-    gui.menuBtnHome = &MenuButton(engine, menuCanvas, "Btn_Home", gui, nullptr);
-    gui.menuBtnHome->AddComponent<engine::CanvasGroup>();
-    gui.cg_menuBtnHome = gui.menuBtnHome->GetComponent<engine::CanvasGroup>();
-    gui.menuBtnClose = &MenuButton(engine, menuCanvas, "Btn_Close", gui, &ui::VR_GuiMaster::DisableFPRMode);
-    gui.menuBtnFloorplan = &MenuButton(engine, menuCanvas, "Btn_Floorplan", gui, nullptr);
-    for (auto* viewing : {gui.menuBtnPrev.get(), gui.menuBtnNext.get(), gui.menuBtnHome.get(),
-                          gui.menuBtnClose.get(), gui.menuBtnFloorplan.get()}) {
-        viewing->SetActive(false);
-    }
-
-    // ---- points of interest ----
-    engine.CreateObject("HotspotManager").AddComponent<poi::VR_HotspotManager>();
-    auto& markups = engine.CreateObject("MarkupEvaluator").AddComponent<poi::MarkupEvaluator>();
-    markups.vreMaster = &catalogue;
-    markups.VR_CameraRig = rigLink;
 
     // ---- sound: the render's ambient audio and the sound arbiter with its interface sounds ----
     SceneObject& ambientObject = engine.CreateObject("AmbientAudio");
@@ -433,6 +376,10 @@ void BuildLobbyScene(Engine& engine) {
     auto& cursorFade = cursor.AddComponent<device::VR_UI_CursorFade>();
     cursorFade.cgCursor = &cursor.AddComponent<engine::CanvasGroup>();
     sceneMaster.cursorFade = &cursorFade;
+
+    // ---- points of interest ----
+    poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, panels.menu.get(), &cursorFade, nullptr});
+    standalone::StandaloneTemplates::AddToLobby(engine, uiRoot, rigLink, rig.uiCamera);
 
     // ---- kept objects that live in a scene ----
     engine.CreateObject("TimeManager").AddComponent<binding::TimeManager>();

@@ -1,9 +1,9 @@
 #pragma once
 // The lobby scene "MainLobby", assembled in code: "_Scripts" with the viewer
 // state machine, the panel master, the binding client and driver and the
-// repeating binding check; the catalogue; "UI" with the backdrop
-// "Canvas_Background", the look-down menu, the welcome, info, binding and
-// detail panels, the logo intro and the watermarks; the phone-viewer rig with
+// repeating binding check; the catalogue; "UI" with the interface's panel
+// set (backdrop, look-down menu, welcome, info, debug and toast panels, built
+// by ui::PanelTemplates), the binding and detail panels, the logo intro and the watermarks; the phone-viewer rig with
 // its eye and centre anchors and cameras and the two eye sky meshes on the
 // layers "LSky" and "RSky"; the player of video renders with its sphere and
 // play/pause button (LobbyVideoRig); the ambient audio and the sound arbiter

@@ -11,11 +11,15 @@ namespace {
 constexpr int kLeftButton = 1;
 
 // SDL's names of the keys the viewer reads.
-constexpr std::array<std::pair<std::string_view, platform::Key>, 4> kKeys{{
+constexpr std::array<std::pair<std::string_view, platform::Key>, 8> kKeys{{
     {"Left", platform::Key::LeftArrow},
     {"Right", platform::Key::RightArrow},
     {"Keypad 5", platform::Key::Keypad5},
     {"V", platform::Key::V},
+    {"Keypad 4", platform::Key::Keypad4},
+    {"Keypad 8", platform::Key::Keypad8},
+    {"Tab", platform::Key::Tab},
+    {"K", platform::Key::K},
 }};
 
 const platform::Key* KeyNamed(std::string_view name) {
@@ -45,10 +49,14 @@ WindowInput::Result WindowInput::Apply(const render::WindowEvents& events) {
     for (const std::string& name : events.keysUp) {
         if (const platform::Key* key = KeyNamed(name)) keys_.Release(*key);
     }
+    for (int button : events.mouseButtonsUp) {
+        if (button == kLeftButton) keys_.Release(platform::Key::MousePrimary);
+    }
     for (int button : events.mouseButtonsDown) {
         if (button != kLeftButton) continue;
         if (captured_) {
             headset_.PressTrigger();
+            keys_.Press(platform::Key::MousePrimary);
         } else {
             // This click only takes the mouse back.
             captured_ = true;

@@ -48,7 +48,8 @@ PhoneViewerRig PhoneViewerRig::Build(engine::Engine& engine, const std::vector<e
 
     const float halfSeparation =
         platform::StereoKit::BuiltInProfile(platform::ViewerType::CardboardJun2014, {}).lenses.separation * 0.5f;
-    const std::uint32_t world = engine::Layers::Everything & ~MaskOf(engine::Layers::UI);
+    // Each eye sees everything but the other eye's sky: the lobby's panels and menu on "UI" too.
+    const std::uint32_t world = engine::Layers::Everything;
     engine::SceneObject& left = Child(engine, center, "LeftEye");
     left.transform().SetLocalPosition({-halfSeparation, 0.0f, 0.0f});
     rig.leftCamera = &EyeCamera(left, engine::CameraEye::Left, world & ~MaskOf(engine::Layers::RSky));

@@ -8,11 +8,22 @@
 
 namespace platform {
 
-enum class Key : std::uint8_t { LeftArrow = 0, RightArrow = 1, Keypad5 = 2, V = 3 };
+// MousePrimary is the primary mouse button, read like a key (developer tools).
+enum class Key : std::uint8_t {
+    LeftArrow = 0,
+    RightArrow = 1,
+    Keypad5 = 2,
+    V = 3,
+    Keypad4 = 4,
+    Keypad8 = 5,
+    Tab = 6,
+    K = 7,
+    MousePrimary = 8,
+};
 
 class KeyboardState {
 public:
-    static constexpr std::size_t kKeyCount = 4;
+    static constexpr std::size_t kKeyCount = 9;
 
     void Press(Key key);
     void Release(Key key);

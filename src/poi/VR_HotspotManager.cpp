@@ -5,6 +5,31 @@
 
 namespace poi {
 
+bool VR_HotspotManager::isHidden = false;
+bool VR_HotspotManager::isSoftHidden = false;
+VR_HotspotManager::FlagProperty VR_HotspotManager::IsHidden{[] { return isHidden; }, &SetIsHidden};
+VR_HotspotManager::FlagProperty VR_HotspotManager::IsSoftHidden{[] { return isSoftHidden; }, &SetIsSoftHidden};
+
+void VR_HotspotManager::SetIsHidden(bool hidden) {
+    isHidden = hidden;
+    for (int k = 0; k < kEvaluatorCount; ++k) {
+        SpotEvaluator::FlagsOf(static_cast<SpotEvaluator::Kind>(k)).isHidden = hidden;
+    }
+}
+
+void VR_HotspotManager::SetIsSoftHidden(bool hidden) {
+    isSoftHidden = hidden;
+    for (int k = 0; k < kEvaluatorCount; ++k) {
+        SpotEvaluator::FlagsOf(static_cast<SpotEvaluator::Kind>(k)).isSoftHidden = hidden;
+    }
+}
+
+void VR_HotspotManager::ResetForTests() {
+    isHidden = false;
+    isSoftHidden = false;
+    SpotEvaluator::ResetForTests();
+}
+
 void VR_HotspotManager::Start() { FindEvaluators(); }
 
 void VR_HotspotManager::FindEvaluators() {
@@ -29,6 +54,13 @@ void VR_HotspotManager::CustomUpdate() {
     if (!found_) FindEvaluators();
     for (auto& link : evaluators) {
         if (SpotEvaluator* evaluator = link.get()) evaluator->CustomUpdate();
+    }
+}
+
+void VR_HotspotManager::SoftToggleHotspots(bool show, bool onResume) {
+    if (!found_) FindEvaluators();
+    for (auto& link : evaluators) {
+        if (SpotEvaluator* evaluator = link.get()) evaluator->SoftToggle(show, onResume);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/VR_GuiMaster.h"
 
+#include <vector>
+
 #include "analytics/SegmentIOMaster.h"
 #include "content/Configuration.h"
 #include "engine/CanvasGroup.h"
@@ -7,7 +9,9 @@
 #include "engine/Engine.h"
 #include "ui/HomeButtonState.h"
 #include "ui/UiGroups.h"
+#include "ui/ViewingPanels.h"
 #include "ui/VR_Gui_Background.h"
+#include "ui/VR_Gui_Debug.h"
 #include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "ui/VR_Gui_InfoPanel.h"
 #include "ui/VR_Gui_WelcomePanel.h"
@@ -22,6 +26,22 @@ namespace {
 
 void Show(const engine::Handle<engine::SceneObject>& button, bool shown) {
     if (auto* b = button.get()) b->SetActive(shown);
+}
+
+bool Shown(const engine::Handle<engine::SceneObject>& button) {
+    auto* b = button.get();
+    return b && b->activeSelf();
+}
+
+// Closes every open panel of type T; each close may remove others, so every
+// one is looked up again by handle before it is asked.
+template <class T, class Close>
+void CloseOpen(engine::Engine& e, Close close) {
+    std::vector<engine::Handle<T>> panels;
+    for (T* panel : e.FindObjectsOfType<T>(true)) panels.emplace_back(panel);
+    for (const auto& handle : panels) {
+        if (T* panel = handle.get(); panel && !panel->destroying() && panel->IsOpen()) close(*panel);
+    }
 }
 
 void SetBackdrop(float alpha) {
@@ -78,8 +98,9 @@ void VR_GuiMaster::EnableFPRMode(bool loadCurFPR) {
     Show(menuBtnAbout, false);
     Show(menuBtnHelp, false);
     Show(menuBtnConnect, false);
-    const bool hasFloorplan = vre && content::CountOf(vre->floorplans) > 0;
-    Show(menuBtnFloorplan, hasFloorplan);
+    Show(menuBtnFloorplan, vre && content::CountOf(vre->floorplans) > 0);
+    // The window follows the Floorplan button as just set.
+    const bool hasFloorplan = Shown(menuBtnFloorplan);
     const bool several = vm && vm->GetNumValidFPR() >= 2;
     if (several) {
         Show(menuBtnPrev, true);
@@ -114,6 +135,50 @@ void VR_GuiMaster::DisableFPRMode() {
         properties.Put("category", "Interaction").Put("label", "Menu").Put("value", 0);
         analytics::SegmentIOMaster::getInstance().track("MenuClosePressed", properties, true);
     }
+    CloseOpen<IFloorplanPanel>(engine(), [](IFloorplanPanel& p) { p.CloseFloorplan(); });
+    CloseOpen<IAnnotationPanel>(engine(), [](IAnnotationPanel& p) { p.ClosePanel(); });
+}
+
+void VR_GuiMaster::LoadVRE(int idx) {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    if (viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr) vm->SetVREIdx(idx);
+    sm = sceneMaster.get();
+    if (!sm || sm->SceneState() != State::VRE_FPR) EnableFPRMode(false);
+    UpdateHomeBtnState();
+}
+
+void VR_GuiMaster::HomeFPR() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    viewer::VREMaster* vm = sm ? sm->vreMaster.get() : nullptr;
+    if (vm && vm->HasLoaded()) vm->LoadCubemapAt(0, true);
+    sm = sceneMaster.get();
+    vm = sm ? sm->vreMaster.get() : nullptr;
+    if (auto vre = vm ? vm->CurrentVRE() : nullptr) {
+        if (auto sg = vre->GetCurSG()) sg->FirstFpr();
+    }
+    UpdateHomeBtnState();
+}
+
+void VR_GuiMaster::MenuDebugClicked() {
+    VR_Gui_Debug* debug = engine().FindObjectOfType<VR_Gui_Debug>(true);
+    if (auto* m = menu()) {
+        m->CloseMenu();
+        m->SetEnabled(false);
+    }
+    engine::Handle<VR_Gui_Debug> handle(debug);
+    if (auto* projected = debug ? debug->GetComponent<VR_Gui_ProjectedPanel>() : nullptr) projected->UpdateProjection(true);
+    if ((debug = handle.get())) {
+        ShowGroup(debug->cg.get(), true);
+        debug->Setup();
+    }
+}
+
+void VR_GuiMaster::PanelDebugCloseClicked() {
+    if (auto* m = menu()) m->SetEnabled(true);
+    VR_Gui_Debug* debug = engine().FindObjectOfType<VR_Gui_Debug>(true);
+    if (!debug) return;
+    ShowGroup(debug->cg.get(), false);
+    if (auto* projected = debug->GetComponent<VR_Gui_ProjectedPanel>()) projected->UpdateProjection(false);
 }
 
 void VR_GuiMaster::SwitchDragMenuToSelectionMode() {
@@ -159,6 +224,7 @@ void VR_GuiMaster::ShowWelcomePanel(ProjectionMode projMode) {
                 case ProjectionMode::NEAREST_VRE_FORWARD: projected->projectedOffset = 1.0f; break;
                 case ProjectionMode::LOCKED_Y_FORWARD:
                 case ProjectionMode::CONSTANT_DRAG: projected->projectedOffset = 4.0f; break;
+                default: break;  // another mode keeps the panel's offset
             }
         }
     }

@@ -50,6 +50,10 @@ public:
     void PanelBindingCloseClicked() override;
 
     void EnableFPRMode(bool loadCurFPR);
+    void LoadVRE(int idx);
+    void HomeFPR();
+    void MenuDebugClicked();
+    void PanelDebugCloseClicked();
     void SwitchDragMenuToSelectionMode();
     void UpdateHomeBtnState();
     void ShowWelcomePanel(ProjectionMode projMode);

@@ -4,8 +4,8 @@
 #include "engine/Handle.h"
 
 namespace engine {
+class RectTransform;
 class Text;
-class Transform;
 }  // namespace engine
 
 namespace ui {
@@ -16,6 +16,7 @@ public:
 
     std::string TypeName() const override { return "VR_Gui_WelcomePanel"; }
 
+    engine::Handle<engine::RectTransform> recTrans;
     engine::Handle<engine::Text> txtTitle;
     engine::Handle<engine::Text> txtMessage1;
     engine::Handle<engine::Text> txtShortCode;

@@ -284,3 +284,43 @@ TEST(SegmentioLanguageTest, LocaleToLanguageName) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThrowingClient final : public Segmentio::IClient {
+public:
+    void Identify(const std::string&, const Segmentio::Model::Traits&,
+                  const std::optional<Segmentio::Model::Context>&) override {
+        throw std::runtime_error("disk full");
+    }
+    void Track(const std::string&, const std::string&, const Properties&,
+               const std::optional<Segmentio::Model::Context>&) override {
+        throw std::invalid_argument("Please supply a valid eventName to Track.");
+    }
+    void Screen(const std::string&, const std::string&, const Properties&,
+                const std::optional<Segmentio::Model::Context>&) override {
+        throw std::invalid_argument("Please supply a valid name to Screen.");
+    }
+    void Poll() override { throw std::runtime_error("poll broke"); }
+};
+
+TEST_F(SegmentIOMasterTest, ClientErrorsAreLoggedAndNeverReachTheCaller) {
+    Segmentio::Analytics::SetClientFactory(
+        [](const std::string&, const Segmentio::Options&) { return std::make_shared<ThrowingClient>(); });
+    prefs->SetString(SegmentIOMaster::kLongCodeKey, "STORED42");
+    engine::ScopedLogCapture log;
+    SegmentIOMaster* tracker = nullptr;
+    ASSERT_NO_THROW(tracker = &SegmentIOMaster::getInstance());
+    EXPECT_EQ(tracker->userId, "STORED42");  // the id is set although identify failed
+    EXPECT_NO_THROW(tracker->track("", Three("X"), true));
+    EXPECT_NO_THROW(tracker->screen("", true));
+    EXPECT_NO_THROW(Frame());
+    for (const char* line : {"SegmentIOMaster:SetupIdentifyTraits: disk full",
+                             "SegmentIOMaster:track: Please supply a valid eventName to Track.",
+                             "SegmentIOMaster:screen: Please supply a valid name to Screen.",
+                             "SegmentIOMaster:Poll: poll broke"}) {
+        EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, line)) << line;
+    }
+}
+
+}  // namespace

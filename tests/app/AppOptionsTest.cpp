@@ -18,7 +18,8 @@ TEST(AppOptionsTest, ParsesTheCommandLine) {
 
 TEST(AppOptionsTest, BadOptionsGiveOneLineAndStatusTwo) {
     for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--frames", "abc"}, {"--fixed-dt", "-1"}, {"--log-level", "loud"}, {"--seconds"}}) {
+             {"--bogus"}, {"--frames", "abc"}, {"--fixed-dt", "-1"}, {"--log-level", "loud"}, {"--seconds"},
+             {"--devtools", "no-such-tool"}, {"--devtools"}}) {
         auto r = ParseCommandLine(args);
         EXPECT_TRUE(r.done) << args[0];
         EXPECT_EQ(r.exitCode, 2) << args[0];
@@ -33,7 +34,19 @@ TEST(AppOptionsTest, HelpListsEveryOption) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* opt : {"--headless", "--data-dir", "--app-data", "--content-host", "--time-host", "--ntp-host",
                             "--broker", "--seconds", "--frames", "--fixed-dt", "--screenshot", "--head-script",
-                            "--vre", "--ls", "--link", "--log-file", "--log-level", "--settings"}) {
+                            "--vre", "--ls", "--link", "--log-file", "--log-level", "--settings", "--devtools"}) {
         EXPECT_NE(r.helpText.find(opt), std::string::npos) << opt;
+    }
+}
+
+TEST(AppOptionsTest, DevtoolsRepeatsAndHelpNamesThem) {
+    auto r = ParseCommandLine({"--devtools", "connectivity", "--frames", "3", "--devtools", "navpoints"});
+    ASSERT_FALSE(r.done) << r.message;
+    EXPECT_EQ(r.options.devtools, (std::vector<std::string>{"connectivity", "navpoints"}));
+    EXPECT_EQ(r.options.frames, 3);
+    EXPECT_TRUE(ParseCommandLine({}).options.devtools.empty());
+    const std::string help = ParseCommandLine({"--help"}).helpText;
+    for (const char* name : {"connectivity", "rooms", "navpoints", "frustum", "harness", "device-report"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

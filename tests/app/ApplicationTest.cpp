@@ -104,6 +104,28 @@ TEST(ApplicationTest, LogFileReceivesLinesWithLevels) {
     EXPECT_NE(std::string(buf, n).find("[warning] ApplicationTest: a warning"), std::string::npos);
 }
 
+TEST(ApplicationTest, DevtoolsArePlacedInTheFirstScene) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 3;
+    options.logFile = dir.file("log.txt");
+    options.devtools = {"device-report", "marker-line"};
+    {
+        std::string error;
+        auto application = app::Application::Create(options, error);
+        ASSERT_TRUE(application) << error;
+        EXPECT_EQ(application->Run(), 0);
+    }
+    std::FILE* f = std::fopen(dir.file("log.txt").c_str(), "r");
+    ASSERT_TRUE(f);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    EXPECT_NE(text.find("[log] Bundle identifier : zirko-viewer"), std::string::npos);
+    EXPECT_EQ(text.find("INITIALIZING CRASHYANALYTICS"), std::string::npos) << "ten seconds away";
+}
+
 TEST(ApplicationTest, ContentHostComesFromTheCommandLineThenTheSettingsFile) {
     testsupport::TempDir dir;
     {

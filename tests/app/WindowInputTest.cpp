@@ -45,7 +45,8 @@ TEST_F(WindowInputTest, NamedKeysReachTheKeyboardForOneFrame) {
         Key key;
     };
     const Case cases[] = {
-        {"Left", Key::LeftArrow}, {"Right", Key::RightArrow}, {"Keypad 5", Key::Keypad5}, {"V", Key::V}};
+        {"Left", Key::LeftArrow}, {"Right", Key::RightArrow}, {"Keypad 5", Key::Keypad5}, {"V", Key::V},
+        {"Keypad 4", Key::Keypad4}, {"Keypad 8", Key::Keypad8}, {"Tab", Key::Tab},          {"K", Key::K}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Between(KeysDown({c.name}));
@@ -77,6 +78,11 @@ TEST_F(WindowInputTest, SpaceAndTheMouseButtonAreTheTrigger) {
     Between(click);
     EXPECT_TRUE(TriggerDown());
     EXPECT_FALSE(headset.IsControllerConnected(HeadsetController::RTrackedRemote));
+    EXPECT_TRUE(keys.GetKeyDown(Key::MousePrimary)) << "the primary button reads as pressed too";
+    WindowEvents release;
+    release.mouseButtonsUp = {1};
+    Between(release);
+    EXPECT_FALSE(keys.GetKey(Key::MousePrimary));
 }
 
 TEST_F(WindowInputTest, CapturedMouseTurnsTheHeadAndEscapeLetsItGo) {
@@ -101,6 +107,7 @@ TEST_F(WindowInputTest, CapturedMouseTurnsTheHeadAndEscapeLetsItGo) {
     ASSERT_TRUE(result.captureMouse);
     EXPECT_TRUE(*result.captureMouse);
     EXPECT_FALSE(TriggerDown());
+    EXPECT_FALSE(keys.GetKeyDown(Key::MousePrimary));
 
     Between(KeysDown({"R"}));
     EXPECT_EQ(mouse.yaw(), 0.0f);

@@ -63,7 +63,8 @@ TEST_F(CollabTest, InitPhotonConfiguresTheServerKeepsTheAppIdWhenNoneIsGivenAndJ
     rooms->isConnecting = false;
     rooms->state = ClientState::ConnectedToMaster;
     Frame();
-    EXPECT_EQ(rooms->calls, (std::vector<std::string>{"Join kiosk-room"}));
+    // The player properties go out with the join.
+    EXPECT_EQ(rooms->calls, (std::vector<std::string>{"PlayerProps", "Join kiosk-room"}));
 }
 
 TEST_F(CollabTest, SwitchRoomsOnlyInARoomAndOnlyForANewName) {
@@ -77,7 +78,7 @@ TEST_F(CollabTest, SwitchRoomsOnlyInARoomAndOnlyForANewName) {
     EXPECT_TRUE(rooms->calls.empty());
 
     net.SwitchRooms("B", Mode::COLLABORATE);
-    EXPECT_EQ(rooms->calls, (std::vector<std::string>{"Leave", "Join b"}));
+    EXPECT_EQ(rooms->calls, (std::vector<std::string>{"Leave", "PlayerProps", "Join b"}));
     EXPECT_EQ(net.queuedRoomName, "B");
     EXPECT_EQ(net.GetCollabMode(), Mode::COLLABORATE);
 }
@@ -131,14 +132,21 @@ TEST_F(CollabTest, HeadTrackerStatusGoesToTheGroupOfTheRole) {
     EXPECT_TRUE(rooms->events.empty());
     rooms->PutInRoom("room");
     net.SendHeadTrackerMessage(false);
+    // The group follows the presenter mark, which only a change notice
+    // naming this device sets; a kiosk device sends on group 1.
     net.collabMode = Mode::KIOSK;
     net.SendHeadTrackerMessage(true);
-    ASSERT_EQ(rooms->events.size(), 2u);
+    net.collabMode = Mode::COLLABORATE;
+    rooms->roomTable["presenter"] = 1.0;
+    net.OnPhotonCustomRoomPropertiesChanged({{"presenter", 1.0}});
+    net.SendHeadTrackerMessage(true);
+    ASSERT_EQ(rooms->events.size(), 3u);
     EXPECT_EQ(rooms->events[0].code, 30);
     EXPECT_EQ(rooms->events[0].group, 1);
     EXPECT_FALSE(std::get<bool>(rooms->events[0].content.at("headsetstatus")));
-    EXPECT_EQ(rooms->events[1].group, 0);
+    EXPECT_EQ(rooms->events[1].group, 1);
     EXPECT_TRUE(std::get<bool>(rooms->events[1].content.at("headsetstatus")));
+    EXPECT_EQ(rooms->events[2].group, 0);
 }
 
 TEST_F(CollabTest, WithoutARoomClientEverythingReadsDisconnected) {

@@ -1,6 +1,7 @@
 #pragma once
 // A room client for tests: it records every call as a line of text and lets
 // the test set the connection flags, the room and its properties.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
         std::uint8_t group;
     };
     std::vector<Raised> events;
+    std::string playerName;
+    collab::PropertyTable playerTable;
+    std::vector<collab::RoomPlayer> players;
+    std::vector<int> groupsEnabled;
+    // Notices a test hands to the client's next Service, in order.
+    std::vector<std::function<void(collab::RoomNotices&)>> scripted;
 
     // Connected and in `name`, as after a successful join.
     void PutInRoom(const std::string& name) {
@@ -71,7 +78,31 @@ public:
     void SetLocalPlayerProperties(const collab::PropertyTable& properties, bool) override {
         calls.push_back("PlayerProps");
         playerWrites.push_back(properties);
+        playerTable.Merge(properties);
     }
+    void SetLocalPlayerName(const std::string& name) override { playerName = name; }
+    collab::RoomPlayer localPlayer() const override { return collab::RoomPlayer{actor, playerName, playerTable, true}; }
+    std::vector<collab::RoomPlayer> playerList() const override {
+        auto list = players;
+        if (isInRoom) list.insert(list.begin(), localPlayer());
+        return list;
+    }
+    void SetReceivingGroup(std::uint8_t group, bool) override { groupsEnabled.push_back(group); }
+    // Reports the move to the master server as the room layer's notice.
+    void Service(collab::RoomNotices& receiver) override {
+        if (state == collab::ClientState::ConnectedToMaster && lastServiced != state) {
+            lastServiced = state;
+            receiver.OnConnectedToMaster();
+        }
+        lastServiced = state;
+        auto batch = std::move(scripted);
+        scripted.clear();
+        for (auto& notice : batch) notice(receiver);
+    }
+    void Deliver(std::uint8_t code, const collab::PropertyTable* content, int sender) {
+        DispatchEvent(code, content, sender);
+    }
+    collab::ClientState lastServiced = collab::ClientState::Disconnected;
     void SetRoomProperties(const collab::PropertyTable& properties, bool) override {
         calls.push_back("RoomProps");
         roomWrites.push_back(properties);

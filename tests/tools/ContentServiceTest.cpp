@@ -446,6 +446,31 @@ TEST_F(ContentServiceTest, ShowcaseListsItsExperiencesInOrder) {
     EXPECT_EQ(http->Get("/api/v3/devices/showcase-vres/")->status, 400);
 }
 
+TEST_F(ContentServiceTest, ViewFactsAreTakenSingleOrInBatches) {
+    const std::string target = std::string("/api/v3/fpr-fact/?device_code=") + kCode;
+    struct Case {
+        std::string body;
+        std::string type;
+        int status;
+    };
+    const Case cases[] = {
+        {"vre_slug=e&fpr_slug=r&vre_session_id=abc&viewer_type=AC&action=view&mode=single&company_slug=0",
+         "application/x-www-form-urlencoded", 201},
+        {R"js([{"action": "end","vre_session_id": "abc"},{"action": "view","vre_session_id": "def"}])js",
+         "application/json", 201},
+        {"vre_slug=e&vre_session_id=abc", "application/x-www-form-urlencoded", 400},
+        {R"js([{"action": "view"}])js", "application/json", 400},
+        {"[{", "application/json", 400},
+    };
+    for (const Case& c : cases) {
+        auto res = http->Post(target, c.body, c.type);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << c.body;
+        EXPECT_EQ(LastRequest().route, contentservice::route::kFprFact);
+        EXPECT_EQ(LastRequest().body, c.body);
+    }
+}
+
 TEST_F(ContentServiceTest, AdminInterfaceOverHttp) {
     const Json doc = Register(kCode);
     const std::string zero(1, '\0');
@@ -520,6 +545,72 @@ TEST_F(ContentServiceTest, AdminInterfaceOverHttp) {
     EXPECT_EQ(Body(http->Get("/admin/devices")), Json::array());
     EXPECT_EQ(Body(http->Get("/admin/requests")), Json::array());
     EXPECT_EQ(Body(http->Get("/admin/vres")), Json::array({"small"})) << "the catalogue stays";
+}
+
+}  // namespace
+
+namespace {
+
+class StandaloneCallsTest : public ContentServiceTest {
+protected:
+    void SetUp() override {
+        ContentServiceTest::SetUp();
+        slug = Register(kCode)["slug"].get<std::string>();
+        Register(kOtherCode);
+        std::string error;
+        ASSERT_TRUE(service->PutExperience(SmallExperience("small"), error)) << error;
+        service->SetLiveSession("LS-1", "Room-One", 3);
+    }
+    httplib::Result Post(const std::string& call, const std::string& slugInPath, const std::string& code,
+                         const std::string& form, const std::string& extraQuery = "") {
+        return http->Post("/api/v3/devices/" + slugInPath + "/" + call + "/?device_code=" + code + extraQuery, form,
+                          "application/x-www-form-urlencoded");
+    }
+    std::string slug;
+};
+
+TEST_F(StandaloneCallsTest, ViewVreAndJoinLivestreamAnswerTheirDeviceOnly) {
+    struct Case {
+        const char* what;
+        const char* call;
+        bool ownSlug;
+        const char* code;
+        const char* form;
+        int status;
+    };
+    const Case cases[] = {
+        {"experience", "view-vre", true, kCode, "vre=small&skip_bind=1", 200},
+        {"unknown experience", "view-vre", true, kCode, "vre=nowhere", 404},
+        {"no experience named", "view-vre", true, kCode, "skip_bind=1", 400},
+        {"another device's slug", "view-vre", true, kOtherCode, "vre=small", 404},
+        {"unknown slug", "view-vre", false, kCode, "vre=small", 404},
+        {"session", "join-livestream", true, kCode, "session_code=LS-1", 200},
+        {"unknown session", "join-livestream", true, kCode, "session_code=LS-2", 404},
+        {"no session named", "join-livestream", true, kCode, "", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto res = Post(c.call, c.ownSlug ? slug : "nobody", c.code, c.form,
+                        std::string(c.call) == "view-vre" ? "&mode=ziview" : "");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        if (res->status != 200) continue;
+        const Json doc = Body(res);
+        if (std::string(c.call) == "view-vre") {
+            EXPECT_EQ(doc["slug"], "small");
+            EXPECT_NE(doc.dump().find(service->BaseUrl() + "/files/small/"), std::string::npos);
+            EXPECT_EQ(LastRequest().route, "view_vre");
+        } else {
+            EXPECT_EQ(doc, (Json{{"session_room_id", "Room-One"}, {"session_code", "LS-1"}, {"host", 3.0}}));
+            EXPECT_EQ(LastRequest().route, "join_livestream");
+        }
+    }
+    // Faults take the calls by name.
+    service->AddFault(Fault{.route = "view_vre", .device = kCode, .count = 1, .status = 500, .stall = false,
+                            .body = std::nullopt, .contentType = "", .keepBody = false});
+    auto res = Post("view-vre", slug, kCode, "vre=small", "&mode=ziview");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
 }
 
 }  // namespace

@@ -17,9 +17,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kBound = 20s;  // a bound on the decoder, never a timing
 
+// The viewer's state as the test sets it: the master's own per-frame steps stay out.
 class StandaloneState : public standalone::StandaloneViewMaster {
 public:
     void Set(StdlViewState state) { viewState_ = state; }
+
+protected:
+    void Update() override {}
 };
 
 class AmbientAudioMasterTest : public MediaViewerTest {

@@ -39,7 +39,7 @@ TEST_F(RoomUpkeepTest, AKioskRoomConnectsADisconnectedClientAndSwitchesWhenTheNa
     rooms->calls.clear();
     driver->record->ziview = "Kiosk-2";
     Frame();
-    EXPECT_EQ(rooms->calls, (Calls{"Leave", "Join kiosk-2"}));
+    EXPECT_EQ(rooms->calls, (Calls{"Leave", "PlayerProps", "Join kiosk-2"}));  // player properties go with each join
 }
 
 TEST_F(RoomUpkeepTest, CollaborateModeKeepsAConnectedClientInTheRoomButNeverConnects) {
@@ -49,7 +49,7 @@ TEST_F(RoomUpkeepTest, CollaborateModeKeepsAConnectedClientInTheRoomButNeverConn
     EXPECT_TRUE(rooms->calls.empty());
     Connect("Other");
     Frame();
-    EXPECT_EQ(rooms->calls, (Calls{"Leave", "Join session"}));
+    EXPECT_EQ(rooms->calls, (Calls{"Leave", "PlayerProps", "Join session"}));
     EXPECT_EQ(collab::VRCollabNetworkManager::instance().GetCollabMode(),
               collab::VRCollabNetworkManager::CollabMode::COLLABORATE);
 }

@@ -56,6 +56,14 @@ Reply AdminRoutes::Handle(const RecordedRequest& sent, const RequestTarget& targ
             }
             return Ok({{"code", *code}});
         }
+        if (s.size() == 1 && s[0] == "live-sessions" && method == "POST") {
+            const auto code = OptionalText(body, "session_code");
+            const auto room = OptionalText(body, "session_room_id");
+            if (!code || !room) return Error(400, "session_code and session_room_id are required");
+            const double host = body.contains("host") && body["host"].is_number() ? body["host"].get<double>() : 0.0;
+            service_.SetLiveSession(*code, *room, host);
+            return Ok();
+        }
         if (s.size() == 1 && s[0] == "faults") {
             if (method == "GET") return Data(service_.Faults());
             if (method == "POST") {

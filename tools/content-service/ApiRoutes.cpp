@@ -14,10 +14,11 @@ namespace contentservice {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kRouteNames = {
+constexpr std::array<std::string_view, 15> kRouteNames = {
     route::kDeviceState, route::kLiveSession, route::kRegisterDevice, route::kBindingCode,
     route::kAppVersion,  route::kUnbind,      route::kShowcase,       route::kVre,
-    route::kFpr,         route::kFprDetails,  route::kUtcNow,         route::kFiles};
+    route::kFpr,         route::kFprDetails,  route::kUtcNow,         route::kFiles,
+    route::kFprFact,     route::kViewVre,     route::kJoinLivestream};
 
 // Segments against a pattern where "*" takes any one segment; captures in order.
 bool MatchPath(const std::vector<std::string>& segments, std::initializer_list<std::string_view> pattern,
@@ -98,6 +99,12 @@ std::optional<RouteMatch> ApiRoutes::Match(const ApiCall& call) {
     if (post && MatchPath(s, {"api", "v3", "devices", "*", "binding", ""}, &cap))
         return RouteMatch{std::string(route::kBindingCode), queryDevice(), cap[0]};
     cap.clear();
+    if (post && MatchPath(s, {"api", "v3", "devices", "*", "view-vre", ""}, &cap))
+        return RouteMatch{std::string(route::kViewVre), queryDevice(), cap[0]};
+    cap.clear();
+    if (post && MatchPath(s, {"api", "v3", "devices", "*", "join-livestream", ""}, &cap))
+        return RouteMatch{std::string(route::kJoinLivestream), queryDevice(), cap[0]};
+    cap.clear();
     if (MatchPath(s, {"api", "v3", "devices", "*", ""}, &cap) || MatchPath(s, {"api", "v3", "devices", "*"}, &cap)) {
         const bool slash = s.size() == 5;
         if (get) {
@@ -116,6 +123,8 @@ std::optional<RouteMatch> ApiRoutes::Match(const ApiCall& call) {
     cap.clear();
     if (get && MatchPath(s, {"api", "fprs", "*", ""}, &cap))
         return RouteMatch{std::string(route::kFprDetails), "", cap[0]};
+    if (post && MatchPath(s, {"api", "v3", "fpr-fact", ""}))
+        return RouteMatch{std::string(route::kFprFact), queryDevice(), ""};
     if (get && MatchPath(s, {"utc", "now"})) return RouteMatch{std::string(route::kUtcNow), "", ""};
     if (get && s.size() >= 2 && s[0] == "files") return RouteMatch{std::string(route::kFiles), "", ""};
     return std::nullopt;
@@ -133,9 +142,32 @@ Reply ApiRoutes::Answer(const RouteMatch& m, const ApiCall& call, std::string_vi
     if (r == route::kVre) return Experience(m, call, base);
     if (r == route::kFpr) return Render(m, call, base, Find(call.query, "mode") != std::optional<std::string>("ziview"));
     if (r == route::kFprDetails) return Render(m, call, base, false);
+    if (r == route::kViewVre) return ViewVre(m, call, base);
+    if (r == route::kJoinLivestream) return JoinLivestream(m, call);
     if (r == route::kUtcNow) return UtcNow();
     if (r == route::kFiles) return File(call);
+    if (r == route::kFprFact) return FprFact(call);
     return DetailReply(404, "Not found.");
+}
+
+// One view fact as a form, or a batch of them as a JSON array; each fact
+// needs its action and session id. The facts stay in the request log.
+Reply ApiRoutes::FprFact(const ApiCall& call) {
+    const std::string& body = call.sent.body;
+    if (!body.empty() && body.front() == '[') {
+        const Json facts = Json::parse(body, nullptr, false);
+        if (!facts.is_array()) return DetailReply(400, "Malformed JSON.");
+        for (const Json& f : facts) {
+            if (!f.is_object() || !f.contains("action")) return FieldRequired("action");
+            if (!f.contains("vre_session_id")) return FieldRequired("vre_session_id");
+        }
+        return JsonReply(201, Json{{"created", facts.size()}}.dump());
+    }
+    const auto form = ParseUrlEncoded(body);
+    if (!form) return DetailReply(400, "Malformed form.");
+    if (!Find(*form, "action")) return FieldRequired("action");
+    if (!Find(*form, "vre_session_id")) return FieldRequired("vre_session_id");
+    return JsonReply(201, Json{{"created", 1}}.dump());
 }
 
 Device* ApiRoutes::DeviceOfCall(const RouteMatch& m, const ApiCall& call) {
@@ -258,6 +290,39 @@ Reply ApiRoutes::Render(const RouteMatch& m, const ApiCall& call, std::string_vi
     if (!render) return DetailReply(404, "Not found.");
     Catalogue::ExpandBase(*render, base);
     return Json200(*render);
+}
+
+Device* ApiRoutes::DeviceBySlugAndCode(const RouteMatch& m, const ApiCall& call) {
+    const auto code = Find(call.query, "device_code");
+    Device* d = code && IsSafeName(*code) ? devices_.Find(*code) : nullptr;
+    return d && d->slug == m.arg ? d : nullptr;
+}
+
+Reply ApiRoutes::ViewVre(const RouteMatch& m, const ApiCall& call, std::string_view base) {
+    if (!DeviceBySlugAndCode(m, call)) return DetailReply(404, "Not found.");
+    const auto form = ParseUrlEncoded(call.sent.body);
+    if (!form) return DetailReply(400, "Malformed form data.");
+    const auto slug = Find(*form, "vre");
+    if (!slug || slug->empty()) return FieldRequired("vre");
+    auto vre = IsSafeName(*slug) ? catalogue_.Experience(*slug) : std::nullopt;
+    if (!vre) return DetailReply(404, "Not found.");
+    Catalogue::ExpandBase(*vre, base);
+    return Json200(*vre);
+}
+
+Reply ApiRoutes::JoinLivestream(const RouteMatch& m, const ApiCall& call) {
+    if (!DeviceBySlugAndCode(m, call)) return DetailReply(404, "Not found.");
+    const auto form = ParseUrlEncoded(call.sent.body);
+    if (!form) return DetailReply(400, "Malformed form data.");
+    const auto code = Find(*form, "session_code");
+    if (!code || code->empty()) return FieldRequired("session_code");
+    auto it = sessions_.find(*code);
+    if (it == sessions_.end()) return DetailReply(404, "Not found.");
+    Json doc;
+    doc["session_room_id"] = it->second.roomId;
+    doc["session_code"] = *code;
+    doc["host"] = it->second.host;
+    return Json200(doc);
 }
 
 Reply ApiRoutes::UtcNow() { return Reply{200, FormatUtc(clock_.UtcMilliseconds(), 3), "text/plain", {}}; }

@@ -2,6 +2,7 @@
 // The calls a viewer makes, by name, and their answers. Every path is matched
 // exactly as the viewer builds it (trailing "/" included); only the device path
 // also answers without its "/", which is how the live-session call is sent.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,11 @@ inline constexpr std::string_view kShowcase = "showcase";             // GET  /a
 inline constexpr std::string_view kVre = "vre";                       // GET  /api/v3/vres/{slug}/ (token)
 inline constexpr std::string_view kFpr = "fpr";                       // GET  /api/v3/fprs/{slug}/ (token, or ?mode=ziview)
 inline constexpr std::string_view kFprDetails = "fpr_details";        // GET  /api/fprs/{slug}/?mode=ziview
+inline constexpr std::string_view kViewVre = "view_vre";              // POST /api/v3/devices/{slug}/view-vre/?device_code={code}&mode=ziview (form)
+inline constexpr std::string_view kJoinLivestream = "join_livestream";  // POST /api/v3/devices/{slug}/join-livestream/?device_code={code} (form)
 inline constexpr std::string_view kUtcNow = "utc_now";                // GET  /utc/now
 inline constexpr std::string_view kFiles = "files";                   // GET  /files/...
+inline constexpr std::string_view kFprFact = "fpr_fact";              // POST /api/v3/fpr-fact/?device_code={code} (form or JSON array)
 }  // namespace route
 
 bool IsRouteName(std::string_view name);
@@ -37,6 +41,12 @@ struct ApiCall {
     const RecordedRequest& sent;
     const RequestTarget& target;
     Params query;  // decoded
+};
+
+// A live session a device can join by its code.
+struct JoinableSession {
+    std::string roomId;
+    double host = 0;  // the host's player number
 };
 
 struct RouteMatch {
@@ -51,6 +61,9 @@ public:
 
     std::optional<RouteMatch> Match(const ApiCall& call);
     Reply Answer(const RouteMatch& match, const ApiCall& call, std::string_view base);
+    // Sessions by code; a later one replaces the earlier.
+    void SetLiveSession(const std::string& code, JoinableSession session) { sessions_[code] = std::move(session); }
+    void ClearLiveSessions() { sessions_.clear(); }
 
 private:
     Reply DeviceState(const RouteMatch& m, const ApiCall& call, std::string_view base);
@@ -62,8 +75,13 @@ private:
     Reply Showcase(const ApiCall& call, std::string_view base);
     Reply Experience(const RouteMatch& m, const ApiCall& call, std::string_view base);
     Reply Render(const RouteMatch& m, const ApiCall& call, std::string_view base, bool needsToken);
+    Reply ViewVre(const RouteMatch& m, const ApiCall& call, std::string_view base);
+    Reply JoinLivestream(const RouteMatch& m, const ApiCall& call);
+    // The device of a call that names it by slug in the path and by code in the query.
+    Device* DeviceBySlugAndCode(const RouteMatch& m, const ApiCall& call);
     Reply UtcNow();
     Reply File(const ApiCall& call);
+    Reply FprFact(const ApiCall& call);
 
     // The device whose token the call carries; otherwise the 401 answer to give.
     Device* Authenticate(const ApiCall& call, Reply& refusal);
@@ -74,6 +92,7 @@ private:
     Catalogue& catalogue_;
     const engine::Clock& clock_;
     int pairingSeconds_;
+    std::map<std::string, JoinableSession> sessions_;
 };
 
 }  // namespace contentservice

@@ -194,6 +194,11 @@ void ContentService::Impl::Dispatch(ContentService& self, const httplib::Request
     Write(reply, res);
 }
 
+void ContentService::SetLiveSession(const std::string& code, const std::string& roomId, double host) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->api.SetLiveSession(code, JoinableSession{roomId, host});
+}
+
 Json ContentService::Devices() const {
     std::lock_guard lock(impl_->mutex);
     Json list = Json::array();
@@ -347,6 +352,7 @@ void ContentService::Reset() {
     impl_->devices.Clear();
     impl_->faults.Clear();
     impl_->log.Clear();
+    impl_->api.ClearLiveSessions();
 }
 
 std::size_t ContentService::StalledRequests() const {

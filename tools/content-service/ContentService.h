@@ -79,6 +79,9 @@ public:
     void AddFault(Fault fault);
     Json Faults() const;
 
+    // A live session devices join by `code` (join-livestream): its room and host.
+    void SetLiveSession(const std::string& code, const std::string& roomId, double host);
+
     // The catalogue.
     std::vector<std::string> Experiences() const;
     bool PutExperience(const Json& doc, std::string& error);
@@ -92,7 +95,7 @@ public:
     // What clients sent, oldest first (admin calls are not kept).
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
-    // Forgets devices, faults, modes and recorded requests; the catalogue stays.
+    // Forgets devices, faults, modes, live sessions and recorded requests; the catalogue stays.
     void Reset();
 
     // Requests held by a stall right now.

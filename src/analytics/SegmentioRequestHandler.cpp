@@ -1,0 +1,50 @@
+#include "analytics/SegmentioRequestHandler.h"
+
+#include <utility>
+
+#include "engine/Debug.h"
+#include "platform/HttpClient.h"
+#include "platform/HttpRequest.h"
+
+namespace analytics::Segmentio {
+
+namespace {
+
+std::string Dump(const platform::OrderedJson& value) {
+    return value.dump(-1, ' ', false, platform::OrderedJson::error_handler_t::replace);
+}
+
+}  // namespace
+
+WWWRequestHandler::WWWRequestHandler(platform::HttpClient* http, std::string host, bool debugLogJson)
+    : http_(http), host_(std::move(host)), debugLogJson_(debugLogJson) {}
+
+WWWRequestHandler::~WWWRequestHandler() {
+    if (www_) www_->Dispose();
+}
+
+bool WWWRequestHandler::MakeRequest(const platform::OrderedJson& batch) {
+    if (!http_ || host_.empty()) return false;
+    std::string body = Dump(batch);
+    if (debugLogJson_) {
+        platform::OrderedJson shown = batch;
+        shown.erase("secret");  // the write key stays out of the log
+        engine::Debug::Log(Dump(shown));
+    }
+    auto request = platform::HttpRequest::PostRaw(host_ + "/v1/import", std::move(body), "application/json");
+    http_->Send(request);
+    www_ = std::move(request);
+    currentBatch_ = batch.contains("batch") ? batch["batch"] : platform::OrderedJson::array();
+    return true;
+}
+
+std::optional<WWWRequestHandler::Outcome> WWWRequestHandler::Poll() {
+    if (!www_ || !www_->isDone()) return std::nullopt;
+    Outcome outcome{std::move(currentBatch_), www_->error()};
+    www_->Dispose();
+    www_.reset();
+    currentBatch_ = platform::OrderedJson();
+    return outcome;
+}
+
+}  // namespace analytics::Segmentio

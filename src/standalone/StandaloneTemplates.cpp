@@ -1,0 +1,103 @@
+#include "standalone/StandaloneTemplates.h"
+
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/GraphicRaycaster.h"
+#include "engine/Image.h"
+#include "engine/Layers.h"
+#include "engine/Text.h"
+#include "standalone/Branchy.h"
+#include "standalone/StandaloneIntents.h"
+#include "standalone/StandaloneViewSceneLoader.h"
+#include "standalone/StandaloneView_LoadingPanel.h"
+#include "standalone/VRCollabAutojoin.h"
+#include "standalone/VR_Gui_LSSessionPanel.h"
+#include "ui/CircularSpinner.h"
+#include "ui/VR_Gui_ProjectedPanel.h"
+
+namespace standalone {
+
+namespace {
+
+using engine::SceneObject;
+
+// A hidden world-space panel: canvas, ray caster, group at alpha 0 and the placement.
+void PanelRoot(SceneObject& root, ui::VR_Gui_ProjectedPanel::ProjectionMode mode) {
+    root.SetLayer(engine::Layers::UI);
+    root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::GraphicRaycaster>();
+    auto& group = root.AddComponent<engine::CanvasGroup>();
+    group.SetAlpha(0.0f);
+    group.interactable = false;
+    group.blocksRaycasts = false;
+    root.AddComponent<ui::VR_Gui_ProjectedPanel>().projectionMode = mode;
+}
+
+engine::Text& PlainText(SceneObject& parent, const char* name) {
+    SceneObject& o = parent.engine().CreateObject(name, &parent);
+    o.SetLayer(engine::Layers::UI);
+    auto& text = o.AddComponent<engine::Text>();
+    // Codes, rooms and names come from outside: shown as they are, never as markup.
+    text.SetSupportRichText(false);
+    return text;
+}
+
+SceneObject& ButtonChild(SceneObject& parent, const char* name) {
+    SceneObject& o = parent.engine().CreateObject(name, &parent);
+    o.SetLayer(engine::Layers::UI);
+    o.AddComponent<engine::Image>();
+    o.AddComponent<engine::Button>();
+    return o;
+}
+
+void LoadingPanel(SceneObject& root) {
+    PanelRoot(root, ui::VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
+    // Shown over the view, never a ray target.
+    root.GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f);
+    auto& panel = root.AddComponent<StandaloneView_LoadingPanel>();
+    panel.txtStatus = &PlainText(root, "Status");
+    SceneObject& spinner = root.engine().CreateObject("Spinner", &root);
+    spinner.SetLayer(engine::Layers::UI);
+    panel.spinner = &spinner.AddComponent<ui::CircularSpinner>();
+}
+
+void ConfirmExitPanel(SceneObject& root) {
+    PanelRoot(root, ui::VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
+    PlainText(root, "Message").SetText("Leave the live session?");
+    ButtonChild(root, StandaloneTemplates::kConfirmButton);
+    ButtonChild(root, StandaloneTemplates::kCancelButton);
+}
+
+void LSSessionPanel(SceneObject& root) {
+    PanelRoot(root, ui::VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
+    auto& panel = root.AddComponent<VR_Gui_LSSessionPanel>();
+    panel.txtSessionCode = &PlainText(root, "SessionCode");
+    panel.txtRoomId = &PlainText(root, "RoomId");
+    ButtonChild(root, StandaloneTemplates::kJoinButton);
+}
+
+}  // namespace
+
+void StandaloneTemplates::Register(engine::Engine& engine) {
+    if (!engine.HasTemplate(kLoadingPanel)) engine.RegisterTemplate(kLoadingPanel, LoadingPanel);
+    if (!engine.HasTemplate(kConfirmExitPanel)) engine.RegisterTemplate(kConfirmExitPanel, ConfirmExitPanel);
+    if (!engine.HasTemplate(kLSSessionPanel)) engine.RegisterTemplate(kLSSessionPanel, LSSessionPanel);
+}
+
+void StandaloneTemplates::AddToLobby(engine::Engine& engine, SceneObject& uiRoot, viewer::Link<viewer::CameraRig> rig,
+                                     engine::Camera* uiCamera) {
+    Register(engine);
+    if (SceneObject* panel = engine.Instantiate(kLSSessionPanel, &uiRoot)) {
+        panel->GetComponent<engine::Canvas>()->worldCamera = uiCamera;
+        panel->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rig;
+    }
+    SceneObject& intents = engine.CreateObject(kIntentObjectName);
+    intents.AddComponent<StandaloneViewSceneLoader>().VR_CameraRig = rig;
+    intents.AddComponent<VRCollabAutojoin>();
+    if (!engine.FindObjectOfType<Branchy>(true)) engine.CreateObject("Branchy").AddComponent<Branchy>();
+}
+
+}  // namespace standalone
