@@ -11,6 +11,17 @@ if(ZIRKO_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(zirko_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(ZIRKO_TSAN)
+  target_compile_options(zirko_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(zirko_options INTERFACE -fsanitize=thread)
+endif()
+# The fuzz build (clang): every library instrumented for libFuzzer, with the
+# same sanitizers; only the fuzz targets link the fuzzer's own main.
+if(ZIRKO_FUZZ)
+  target_compile_options(zirko_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(zirko_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # One static library per source folder; every .cpp in the folder belongs to it.
 function(zirko_library name)

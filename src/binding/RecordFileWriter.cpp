@@ -3,6 +3,7 @@
 #include <map>
 
 #include "content/Serializer.h"
+#include "platform/AtomicFile.h"
 #include "engine/Debug.h"
 
 namespace binding {
@@ -26,6 +27,11 @@ std::shared_ptr<RecordFileWriter> RecordFileWriter::For(const std::string& path,
     std::lock_guard lock(registry.mutex);
     std::erase_if(registry.writers, [](const auto& entry) { return entry.second.expired(); });
     if (auto existing = registry.writers[path].lock()) return existing;
+    // No write of this file runs in this process yet: a temporary beside it
+    // is what a killed run left behind.
+    if (auto removed = platform::AtomicFile::RemoveStaleTemp(path); !removed) {
+        engine::Debug::LogWarning("RecordFileWriter: " + removed.error);
+    }
     std::shared_ptr<RecordFileWriter> writer(new RecordFileWriter(path, threadName));
     registry.writers[path] = writer;
     return writer;

@@ -122,6 +122,9 @@ void FPRCacheManager::Awake() {
 void FPRCacheManager::ReadIndex() {
     persistentDataPath = ContentServices::Current().persistentDataPath;
     const std::string path = persistentDataPath + FPR_CM_SAVE_PATH;
+    // Read once at start, before this run saves it: a temporary beside it is
+    // what a killed save left behind.
+    if (!persistentDataPath.empty()) platform::AtomicFile::RemoveStaleTemp(path);
     platform::FileRead read = platform::AtomicFile::Read(path);
     std::string error;
     FPRCache loaded;

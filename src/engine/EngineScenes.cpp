@@ -58,7 +58,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
 
 void Engine::RequestLoad(int index, std::shared_ptr<SceneLoadOperation> operation) {
     if (quit_) return;
-    if (!pendingLoad_) pendingLoad_.emplace();
+    if (!pendingLoad_) pendingLoad_ = PendingLoad{};
     pendingLoad_->index = index;
     pendingLoad_->atNextStart = loading_;
     // A replaced request's operation completes with the load that replaced it.

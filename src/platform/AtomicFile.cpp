@@ -68,6 +68,8 @@ void SyncFolder(const std::string& folder) {
 
 std::string AtomicFile::TempPathFor(const std::string& path) { return path + ".tmp"; }
 
+FileResult AtomicFile::RemoveStaleTemp(const std::string& path) { return Remove(TempPathFor(path)); }
+
 FileResult AtomicFile::Write(const std::string& path, std::string_view bytes) {
     const std::string temp = TempPathFor(path);
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

@@ -4,7 +4,8 @@
 // A crash or a failed write leaves the previous file as it was.
 //
 // Writers of one target must not overlap (the temporary's name is fixed, so a
-// stale one left by a crash is simply overwritten by the next write).
+// stale one left by a crash is simply overwritten by the next write, and the
+// one writer of a file removes it at start with RemoveStaleTemp).
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ public:
     static FileResult Remove(const std::string& path);
     // The sibling a write goes through first ("<path>.tmp").
     static std::string TempPathFor(const std::string& path);
+    // Removes the temporary a killed write left; only while no write of
+    // `path` can be in flight. A missing temporary is no failure.
+    static FileResult RemoveStaleTemp(const std::string& path);
 };
 
 }  // namespace platform

@@ -6,8 +6,14 @@
 // memory buffer and refuses any size larger than the bytes left; every element
 // takes at least one byte, so memory stays bounded by the buffer's size.
 // Anything out of place throws cereal::Exception, which the loader catches.
+//
+// Shared pointers are read here too: cereal would hand a back-reference to
+// whatever object bears that id, of any type, even one still being read, so
+// a crafted file could alias a record as another type or tie a cycle that is
+// never freed. Here a back-reference must name a finished object of its own type.
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
 
 #include <bit>
 #include <cstddef>
@@ -15,6 +21,8 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -57,7 +65,30 @@ public:
                                     " bytes left");
     }
 
+    // A shared object read for the first time: known by `id` from here on,
+    // but only back-referenced once it is finished.
+    void BeginShared(std::uint32_t id, std::type_index type, std::shared_ptr<void> object) {
+        auto [entry, added] = shared_.try_emplace(id & ~cereal::detail::msb_32bit, Shared{type, std::move(object), false});
+        if (!added) throw cereal::Exception("a shared object id repeats");
+    }
+    void EndShared(std::uint32_t id) { shared_.at(id & ~cereal::detail::msb_32bit).finished = true; }
+    // The object a back-reference names; null for id 0.
+    std::shared_ptr<void> SharedById(std::uint32_t id, std::type_index type) const {
+        if (id == 0) return nullptr;
+        auto found = shared_.find(id);
+        if (found == shared_.end()) throw cereal::Exception("Could not find id " + std::to_string(id));
+        if (found->second.type != type) throw cereal::Exception("a shared object id names an object of another type");
+        if (!found->second.finished) throw cereal::Exception("a shared object refers to itself");
+        return found->second.object;
+    }
+
 private:
+    struct Shared {
+        std::type_index type;
+        std::shared_ptr<void> object;
+        bool finished;
+    };
+
     [[noreturn]] void Short(std::size_t wanted) const {
         throw cereal::Exception("the data ends early: " + std::to_string(wanted) + " bytes wanted, " +
                                 std::to_string(left_) + " left");
@@ -66,6 +97,7 @@ private:
     const char* data_;
     std::size_t left_;
     bool swap_ = false;
+    std::unordered_map<std::uint32_t, Shared> shared_;
 };
 
 template <class T>
@@ -96,6 +128,25 @@ template <class T>
 void CEREAL_LOAD_FUNCTION_NAME(BoundedBinaryInputArchive& ar, cereal::BinaryData<T>& bd) {
     using Element = std::remove_pointer_t<T>;
     ar.template loadBinary<sizeof(Element)>(bd.data, static_cast<std::streamsize>(bd.size));
+}
+
+// Chosen over cereal's own reader of shared pointers (this one names the archive).
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(BoundedBinaryInputArchive& ar,
+                               cereal::memory_detail::PtrWrapper<std::shared_ptr<T>&>& wrapper) {
+    static_assert(!cereal::traits::has_load_and_construct<T, BoundedBinaryInputArchive>::value,
+                  "records are default-constructed, then read");
+    std::uint32_t id = 0;
+    ar(id);
+    if (id & cereal::detail::msb_32bit) {
+        auto object = std::make_shared<T>();
+        ar.BeginShared(id, typeid(T), object);
+        ar(*object);
+        ar.EndShared(id);
+        wrapper.ptr = std::move(object);
+    } else {
+        wrapper.ptr = std::static_pointer_cast<T>(ar.SharedById(id, typeid(T)));
+    }
 }
 
 }  // namespace platform

@@ -367,6 +367,20 @@ TEST_F(DeviceRecordFilesTest, AStaleTemporaryLeavesTheRecordReadable) {
     EXPECT_EQ(reader.deviceIdentifier()->name, "again");
 }
 
+TEST_F(DeviceRecordFilesTest, TheFirstClientOfAFolderRemovesTemporariesAKilledRunLeft) {
+    WriteFile(BinaryPath() + ".tmp", "half a write");
+    WriteFile(BackupPath() + ".tmp", "{\"slug\":");
+    auto& client = NewClient();
+    EXPECT_FALSE(std::filesystem::exists(BinaryPath() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(BackupPath() + ".tmp"));
+    // A later client of the same files shares the writers and leaves a
+    // temporary alone, since it may belong to a write in flight.
+    WriteFile(BinaryPath() + ".tmp", "in flight");
+    NewClient();
+    EXPECT_TRUE(std::filesystem::exists(BinaryPath() + ".tmp"));
+    EXPECT_NE(&client, nullptr);
+}
+
 TEST_F(DeviceRecordFilesTest, DropBackupDeletesTheBackupOnly) {
     auto& client = NewClient();
     Fill(*client.deviceIdentifier());

@@ -151,6 +151,16 @@ TEST_F(FPRCacheManagerTest, TheIndexIsReadBackAndABadOneGivesAnEmptyQueueAndOneW
         }
     }
 
+    // A temporary a killed save left beside the index goes when the index is read.
+    {
+        engine::Engine fresh(*clock);
+        contenttest::WriteText(DataFile("fpr_cache.idx"), saved);
+        contenttest::WriteText(DataFile("fpr_cache.idx.tmp"), "{\"fprDeleteArrayQ");
+        const auto& q = FPRCacheManager::instance().cache().fprDeleteQueue;
+        EXPECT_EQ(std::vector<std::string>(q.begin(), q.end()), (std::vector<std::string>{"keep1", "keep2"}));
+        EXPECT_FALSE(fs::exists(DataFile("fpr_cache.idx.tmp")));
+    }
+
     // After a missing index the first enqueue writes a valid one.
     engine::Engine fresh(*clock);
     fs::remove(DataFile("fpr_cache.idx"));
@@ -194,6 +204,9 @@ TEST_F(FPRCacheManagerTest, EvictionDeletesByPrefixButSparesTheSystemAndTheListI
         engine::Engine fresh(*clock);
         contenttest::WriteText(DataFile("fpr_cache.idx"), json);
         FPRCacheManager& manager = FPRCacheManager::instance();
+        // The start removed a stale temporary of the index; this one stands
+        // for a save in flight, which eviction must spare too.
+        Touch({"fpr_cache.idx.tmp"});
         manager.DequeueFPR2Delete(c.inUse);
         std::set<std::string> expected(cached.begin(), cached.end());
         expected.insert(system.begin(), system.end());

@@ -334,6 +334,71 @@ TEST(BinaryRecordTest, CraftedPayloadWithValidChecksumFailsCleanly) {
     }
 }
 
+namespace {
+
+struct Node {
+    std::int32_t value = 0;
+    std::shared_ptr<Node> next;
+    std::shared_ptr<std::int32_t> number;
+    template <class A>
+    void serialize(A& ar) {
+        ar(value, next, number);
+    }
+};
+
+// Payload: byte order, then head (id, value, next id, number id[, number]), then number id.
+struct Linked {
+    static constexpr std::string_view kRecordTypeTag = "TestLinked";
+    std::shared_ptr<Node> head;
+    std::shared_ptr<std::int32_t> number;
+    template <class A>
+    void serialize(A& ar) {
+        ar(head, number);
+    }
+};
+
+std::string LittleEndianWords(std::initializer_list<std::uint32_t> words) {
+    std::string bytes(1, '\1');
+    for (std::uint32_t w : words) bytes += Patch<std::uint32_t>(std::string(4, '\0'), 0, w);
+    return bytes;
+}
+
+}  // namespace
+
+// A back-reference in a crafted file may name only a finished object of its
+// own type: anything else would alias memory as another type or tie a cycle
+// of shared objects that is never freed.
+TEST(BinaryRecordTest, SharedObjectReferencesAreChecked) {
+    constexpr std::uint32_t kNew = 0x80000000u;
+    {
+        // The writer's own form: one number shared by the node and the record.
+        auto shared = BinaryRecord::Deserialize<Linked>(
+            BinaryRecordFrame::Wrap("TestLinked", LittleEndianWords({kNew | 1, 5, 0, kNew | 2, 9, 2})));
+        ASSERT_EQ(shared.status, RecordLoadStatus::Loaded) << shared.error;
+        EXPECT_EQ(shared.record->head->value, 5);
+        EXPECT_EQ(shared.record->number.get(), shared.record->head->number.get());
+        EXPECT_EQ(*shared.record->number, 9);
+    }
+    struct Case {
+        const char* name;
+        std::string payload;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a node whose next is itself", LittleEndianWords({kNew | 1, 5, 1, 0, 0}), "refers to itself"},
+        {"a number id naming the node", LittleEndianWords({kNew | 1, 5, 0, 0, 1}), "another type"},
+        {"an id never defined", LittleEndianWords({kNew | 1, 5, 0, 0, 7}), "Could not find id"},
+        {"one id defined twice", LittleEndianWords({kNew | 1, 5, 0, kNew | 1, 9, 0}), "repeats"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = BinaryRecord::Deserialize<Linked>(BinaryRecordFrame::Wrap("TestLinked", c.payload));
+        EXPECT_EQ(result.status, RecordLoadStatus::Damaged);
+        EXPECT_FALSE(result.record);
+        EXPECT_NE(result.error.find(c.why), std::string::npos) << result.error;
+    }
+}
+
 TEST(BinaryRecordTest, ReadsBigEndianStreams) {
     // Byte order 0 (big), text size 3, "abc", then the remaining fields of Crafted.
     std::string payload("\x00\x00\x00\x00\x00\x00\x00\x00\x03"
