@@ -154,8 +154,6 @@ void BuildStandaloneScene(Engine& engine) {
     catalogue.LSkyMesh = &leftSky;
     catalogue.RSkyMesh = &rightSky;
     ambient.vreMaster = &catalogue;
-    // ---- the points of interest, their panels and the spotlight, handed to the catalogue ----
-    poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, &menuCanvas, nullptr, nullptr});
 
     // ---- the master and the menu controller ----
     SceneObject& scripts = engine.CreateObject(standalone::kIntentObjectName);
@@ -183,6 +181,9 @@ void BuildStandaloneScene(Engine& engine) {
                            gui.menuBtnFloorplan.get()}) {
         b->SetActive(false);
     }
+    // ---- the points of interest, their panels and the spotlight, handed to the catalogue; after the menu,
+    // whose floorplan button they wire ----
+    poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, &menuCanvas, nullptr, nullptr});
     if (loadingObject) gui.loadingPanel = loadingObject->GetComponent<standalone::StandaloneView_LoadingPanel>();
     if (confirmObject) {
         gui.cgConfirmExitPanel = confirmObject->GetComponent<engine::CanvasGroup>();

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "collab/VRCollabNetworkManager.h"
+#include "engine/Button.h"
 #include "engine/Transform.h"
 #include "support/TempDir.h"
 #include "viewer/CollabHeadRig.h"
@@ -38,6 +39,14 @@ TEST(LiveSessionPartnersTest, EachSceneGivesTheClientItsPartners) {
         EXPECT_NE(net.spotlight.get(), nullptr);
         // The viewer's menu holds its buttons directly, without named layouts.
         EXPECT_EQ(net.layoutSentinelMaster.get() != nullptr, !s.viewer);
+        // The menu's floorplan button is wired once, by the points of interest.
+        std::size_t floorplanButtons = 0;
+        for (auto* b : engine.FindObjectsOfType<engine::Button>(true)) {
+            if (b->gameObject().name() != "Btn_Floorplan") continue;
+            ++floorplanButtons;
+            EXPECT_EQ(b->onClick.GetPersistentEventCount(), 1u);
+        }
+        EXPECT_EQ(floorplanButtons, 1u);
     }
 
     // A phone lying flat, screen up or down, reads about 1 g along its z; held level it does not.
