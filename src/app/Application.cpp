@@ -10,6 +10,7 @@
 #include "collab/VRCollabNetworkManager.h"
 #include "content/Configuration.h"
 #include "devtools/DevtoolsAssembly.h"
+#include "devtools/RoomLayerSampleService.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSdlOutput.h"
@@ -136,6 +137,7 @@ bool Application::Start(std::string& error) {
     tools.names = options_.devtools;
     tools.settings = devtools::DevtoolsSettings::From(
         [this](const std::string& key) { return settings_->Get(key).value_or(""); });
+    if (broker_) tools.rooms = std::make_shared<devtools::RoomLayerSampleService>(MakeRoomClient(), broker_->first, broker_->second);
     devtools::AssembleDevtools(*engine_, std::move(tools));
     return true;
 }
@@ -325,6 +327,15 @@ int Application::Run() {
     return WriteScreenshot();
 }
 
+// A client of the configured broker; each user of the room layer has its own connection.
+std::shared_ptr<platform::MqttRoomClient> Application::MakeRoomClient() const {
+    auto rooms = std::make_shared<platform::MqttRoomClient>([clock = clock_] { return clock->RealSeconds(); });
+    rooms->settings().appId = settings_->Resolve("", "collab_app_id", "zirko");
+    rooms->settings().userName = settings_->Resolve("", "broker_user", "");
+    rooms->settings().password = settings_->Resolve("", "broker_password", "");
+    return rooms;
+}
+
 // The collaboration client's room layer: the broker ("host[:port]", 1883 by
 // default) and the app id are settings; without a broker it stays offline.
 void Application::ConfigureRooms() {
@@ -336,11 +347,8 @@ void Application::ConfigureRooms() {
         host = broker.substr(0, colon);
         port = std::atoi(broker.c_str() + colon + 1);
     }
-    auto rooms = std::make_shared<platform::MqttRoomClient>([clock = clock_] { return clock->RealSeconds(); });
-    rooms->settings().appId = settings_->Resolve("", "collab_app_id", "zirko");
-    rooms->settings().userName = settings_->Resolve("", "broker_user", "");
-    rooms->settings().password = settings_->Resolve("", "broker_password", "");
-    collab::VRCollabNetworkManager::DefaultRoomClient() = std::move(rooms);
+    broker_ = std::pair{host, port};
+    collab::VRCollabNetworkManager::DefaultRoomClient() = MakeRoomClient();
     collab::VRCollabNetworkManager::DefaultServerHost() = host;
     collab::VRCollabNetworkManager::DefaultServerPort() = port;
 }

@@ -38,6 +38,7 @@
 
 namespace platform {
 class AudioMixer;
+class MqttRoomClient;
 class SingleInstanceSocket;
 }
 
@@ -85,6 +86,9 @@ public:
 
 private:
     void ConfigureRooms();
+    std::shared_ptr<platform::MqttRoomClient> MakeRoomClient() const;
+    // The broker's host and port, once configured.
+    std::optional<std::pair<std::string, int>> broker_;
     Application(const AppOptions& options, const FrameSizes& sizes);
     bool Start(std::string& error);
     bool StartDevices(std::string& error);

@@ -61,6 +61,8 @@
 #include "viewer/CatalogueHandOff.h"
 #include "viewer/HandshakeDriverLink.h"
 #include "viewer/RepeatingEventCaller.h"
+#include "viewer/CollabHeadRig.h"
+#include "viewer/LobbyCollabHost.h"
 #include "viewer/SDKWrapperRig.h"
 #include "viewer/SkyMeshGeometry.h"
 #include "viewer/VREMaster.h"
@@ -238,6 +240,7 @@ void BuildLobbyScene(Engine& engine) {
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
     auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
     cameraRig.wrapper = rig.wrapper;
+    rig.root->AddComponent<viewer::CollabHeadRig>().wrapper = rig.wrapper;
     for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
     rig.uiCamera->farClipPlane = kUiFarClip;
     engine::MeshRenderer& leftSky =
@@ -278,6 +281,7 @@ void BuildLobbyScene(Engine& engine) {
     driverLink.driver = &driver;
     auto& caller = scripts.AddComponent<viewer::RepeatingEventCaller>();
     auto& sceneMaster = scripts.AddComponent<viewer::VR_SceneMaster>();
+    scripts.AddComponent<viewer::LobbyCollabHost>().sceneMaster = &sceneMaster;
     auto& gui = scripts.AddComponent<ui::VR_GuiMaster>();
     sceneMaster.VR_CameraRig = rigLink;
     sceneMaster.bindingHandshake = viewer::Link<viewer::BindingDriverPort>(driverLink);

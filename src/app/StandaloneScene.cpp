@@ -22,17 +22,18 @@
 #include "engine/MeshRenderer.h"
 #include "engine/Transform.h"
 #include "platform/AudioSource.h"
-#include "poi/MarkupEvaluator.h"
-#include "poi/VR_HotspotManager.h"
+#include "poi/PoiTemplates.h"
 #include "standalone/StandaloneIntents.h"
 #include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewGuiMaster.h"
 #include "standalone/StandaloneViewMaster.h"
 #include "standalone/StandaloneView_LoadingPanel.h"
+#include "standalone/ViewerCollabHost.h"
 #include "ui/VR_Gui_Background.h"
 #include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
 #include "viewer/AmbientAudioMaster.h"
+#include "viewer/CollabHeadRig.h"
 #include "viewer/SDKWrapperRig.h"
 #include "viewer/SkyMeshGeometry.h"
 #include "viewer/VREMaster.h"
@@ -131,6 +132,7 @@ void BuildStandaloneScene(Engine& engine) {
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
     auto& cameraRig = rig.root->AddComponent<viewer::SDKWrapperRig>();
     cameraRig.wrapper = rig.wrapper;
+    rig.root->AddComponent<viewer::CollabHeadRig>().wrapper = rig.wrapper;
     for (engine::Camera* eye : {rig.leftCamera, rig.rightCamera}) eye->farClipPlane = kFarClip;
     rig.uiCamera->farClipPlane = kUiFarClip;
     engine::MeshRenderer& leftSky = EyeSky(engine, rig.leftCamera->gameObject(), "LSkyMesh", engine::Layers::LSky);
@@ -141,10 +143,7 @@ void BuildStandaloneScene(Engine& engine) {
         if (p) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
     }
 
-    // ---- the points of interest and the ambient audio, found by the catalogue ----
-    engine.CreateObject("HotspotManager").AddComponent<poi::VR_HotspotManager>();
-    auto& markups = engine.CreateObject("MarkupEvaluator").AddComponent<poi::MarkupEvaluator>();
-    markups.VR_CameraRig = rigLink;
+    // ---- the ambient audio, found by the catalogue ----
     SceneObject& ambientObject = engine.CreateObject("AmbientAudio");
     ambientObject.AddComponent<platform::AudioSource>();
     auto& ambient = ambientObject.AddComponent<viewer::AmbientAudioMaster>();
@@ -154,12 +153,13 @@ void BuildStandaloneScene(Engine& engine) {
     catalogue.VR_CameraRig = rigLink;
     catalogue.LSkyMesh = &leftSky;
     catalogue.RSkyMesh = &rightSky;
-    markups.vreMaster = &catalogue;
     ambient.vreMaster = &catalogue;
 
     // ---- the master and the menu controller ----
     SceneObject& scripts = engine.CreateObject(standalone::kIntentObjectName);
     auto& master = scripts.AddComponent<standalone::StandaloneViewMaster>();
+    scripts.AddComponent<standalone::ViewerCollabHost>().master = &master;
+    standalone::StandaloneTemplates::ConnectMenu(master);
     auto& gui = scripts.AddComponent<Gui>();
     master.vreMaster = &catalogue;
     master.guiMaster = &gui;
@@ -181,6 +181,9 @@ void BuildStandaloneScene(Engine& engine) {
                            gui.menuBtnFloorplan.get()}) {
         b->SetActive(false);
     }
+    // ---- the points of interest, their panels and the spotlight, handed to the catalogue; after the menu,
+    // whose floorplan button they wire ----
+    poi::BuildPointsOfInterest(engine, {&uiRoot, &catalogue, rigLink, rig.uiCamera, &menuCanvas, nullptr, nullptr});
     if (loadingObject) gui.loadingPanel = loadingObject->GetComponent<standalone::StandaloneView_LoadingPanel>();
     if (confirmObject) {
         gui.cgConfirmExitPanel = confirmObject->GetComponent<engine::CanvasGroup>();

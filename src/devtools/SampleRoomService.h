@@ -56,6 +56,8 @@ public:
 
     virtual engine::EventToken AddEventHandler(EventHandler handler) = 0;
     virtual void RemoveEventHandler(engine::EventToken token) = 0;
+    // Hands on what the layer received since the last call; main thread, once a frame.
+    virtual void Service() {}
 
     engine::Event<> connectedToMaster;
     engine::Event<> joinedRoom;

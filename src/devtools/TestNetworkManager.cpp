@@ -37,6 +37,8 @@ void TestNetworkManager::OnDestroy() {
 }
 
 void TestNetworkManager::Update() {
+    if (rooms) rooms->Service();
+    if (destroying()) return;
     if (rooms && PrimaryMousePressed() && !rooms->client().inRoom()) rooms->JoinRandomRoom();
 }
 

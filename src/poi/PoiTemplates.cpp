@@ -24,6 +24,10 @@
 #include "poi/AngleFade.h"
 #include "poi/AnnotationSpots.h"
 #include "poi/MarkupEvaluator.h"
+#include "poi/PoiCollabEffects.h"
+#include "poi/PoiCollabMarkups.h"
+#include "poi/PoiCollabPanels.h"
+#include "poi/PoiViewingPanels.h"
 #include "poi/VR_AudspotEvaluator.h"
 #include "poi/VR_AudspotIndicator.h"
 #include "poi/VR_Gui_ImageAnnotation.h"
@@ -305,6 +309,20 @@ void RegisterPoiTemplates(engine::Engine& engine) {
     Register<TextMarkupMarker>(engine, MarkupEvaluator::kTextMarkupTemplate);
 }
 
+namespace {
+
+SceneObject* FindDescendant(SceneObject& root, const std::string& name) {
+    for (std::size_t i = 0; i < root.transform().childCount(); ++i) {
+        engine::Transform* t = root.transform().GetChild(i);
+        if (!t) continue;
+        if (t->gameObject().name() == name) return &t->gameObject();
+        if (SceneObject* found = FindDescendant(t->gameObject(), name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     RegisterPoiTemplates(engine);
     engine::Handle<viewer::VREMaster> catalogue(links.catalogue);
@@ -338,6 +356,10 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
         links.catalogue->hotspotMgr = &manager;
         links.catalogue->markupEvalr = &markups;
     }
+    auto& liveMarkups = markupObject.AddComponent<PoiCollabMarkups>();
+    liveMarkups.evaluator = &markups;
+    liveMarkups.catalogue = catalogue;
+    spots.AddComponent<PoiCollabAudio>().evaluator = &audio;
     if (!links.uiRoot) return;
 
     // ---- the link confirmation ----
@@ -422,13 +444,24 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     nav.btnClose->onClick.AddPersistentListener(nav.lifetime(), [navHandle] {
         if (auto* n = navHandle.get()) n->CloseFloorplan();
     });
-    if (SceneObject* menuButton = links.dragMenu ? links.dragMenu->FindChild("Btn_Floorplan") : nullptr) {
+    // The lobby's menu nests its buttons in rows; the viewer's holds them directly.
+    if (SceneObject* menuButton = links.dragMenu ? FindDescendant(*links.dragMenu, "Btn_Floorplan") : nullptr) {
         if (auto* b = menuButton->GetComponent<engine::Button>()) {
             b->onClick.AddPersistentListener(nav.lifetime(), [navHandle] {
                 if (auto* n = navHandle.get()) n->OpenFloorplan(false);
             });
         }
     }
+    floorObject.AddComponent<FloorplanViewingPanel>().nav = &nav;
+    textObject.AddComponent<AnnotationViewingPanel>().textPanel = &textPanel;
+    imageObject.AddComponent<AnnotationViewingPanel>().imagePanel = &imagePanel;
+    auto& livePanels = floorObject.AddComponent<PoiCollabPanels>();
+    livePanels.catalogue = catalogue;
+    livePanels.floorplan = &nav;
+    livePanels.textPanel = &textPanel;
+    livePanels.imagePanel = &imagePanel;
+    livePanels.videoPanel = &videoPanel;
+    livePanels.notePanel = &notePanel;
     for (auto* p : std::initializer_list<AnnotationPanel*>{&textPanel, &imagePanel, &videoPanel, &notePanel}) {
         engine::Handle<engine::Component> h(p);
         p->btnClose->onClick.AddPersistentListener(p->lifetime(), [h] {
@@ -465,6 +498,7 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     face.AddComponent<engine::MeshRenderer>(spotlight.SpotlightFocus);
     face.SetActive(false);
     spotlight.faceRoot = &face;
+    spotlightObject.AddComponent<PoiCollabSpotlight>().spotlight = &spotlight;
 }
 
 }  // namespace poi

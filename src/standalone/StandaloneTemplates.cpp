@@ -11,11 +11,15 @@
 #include "engine/Text.h"
 #include "standalone/Branchy.h"
 #include "standalone/StandaloneIntents.h"
+#include "standalone/StandaloneViewMaster.h"
 #include "standalone/StandaloneViewSceneLoader.h"
 #include "standalone/StandaloneView_LoadingPanel.h"
 #include "standalone/VRCollabAutojoin.h"
 #include "standalone/VR_Gui_LSSessionPanel.h"
 #include "ui/CircularSpinner.h"
+#include "ui/LayoutSentinel.h"
+#include "ui/ViewingPanels.h"
+#include "ui/VR_GuiMaster.h"
 #include "ui/VR_Gui_ProjectedPanel.h"
 
 namespace standalone {
@@ -93,11 +97,34 @@ void StandaloneTemplates::AddToLobby(engine::Engine& engine, SceneObject& uiRoot
     if (SceneObject* panel = engine.Instantiate(kLSSessionPanel, &uiRoot)) {
         panel->GetComponent<engine::Canvas>()->worldCamera = uiCamera;
         panel->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rig;
+        // The join goes through the lobby's panel master, found when pressed.
+        SceneObject* join = panel->FindChild(kJoinButton);
+        auto* button = join ? join->GetComponent<engine::Button>() : nullptr;
+        if (auto* owner = panel->GetComponent<VR_Gui_LSSessionPanel>(); button && owner) {
+            engine::Engine* e = &engine;
+            button->onClick.AddPersistentListener(owner->lifetime(), [e] {
+                if (auto* gui = e->FindObjectOfType<ui::VR_GuiMaster>()) gui->PanelLiveStreamJoinClicked();
+            });
+        }
     }
     SceneObject& intents = engine.CreateObject(kIntentObjectName);
     intents.AddComponent<StandaloneViewSceneLoader>().VR_CameraRig = rig;
     intents.AddComponent<VRCollabAutojoin>();
     if (!engine.FindObjectOfType<Branchy>(true)) engine.CreateObject("Branchy").AddComponent<Branchy>();
+}
+
+void StandaloneTemplates::ConnectMenu(StandaloneViewMaster& master) {
+    engine::Engine* e = &master.engine();
+    master.layoutSetActive.Subscribe(master.lifetime(), [e](std::string layout, bool active) {
+        if (auto* layouts = e->FindObjectOfType<ui::LayoutSentinelMaster>()) layouts->LayoutSetActive(layout, active);
+    });
+    master.closeFloorplan.Subscribe(master.lifetime(), [e] {
+        std::vector<engine::Handle<ui::IFloorplanPanel>> panels;
+        for (auto* p : e->FindObjectsOfType<ui::IFloorplanPanel>(true)) panels.emplace_back(p);
+        for (const auto& h : panels) {
+            if (auto* p = h.get(); p && p->IsOpen()) p->CloseFloorplan();
+        }
+    });
 }
 
 }  // namespace standalone

@@ -15,6 +15,8 @@ class Camera;
 
 namespace standalone {
 
+class StandaloneViewMaster;
+
 class StandaloneTemplates {
 public:
     static constexpr const char* kLoadingPanel = "Canvas_StdlLoadingPanel";
@@ -32,6 +34,10 @@ public:
     // object, and the deep-link wrapper unless the run has one.
     static void AddToLobby(engine::Engine& engine, engine::SceneObject& uiRoot, viewer::Link<viewer::CameraRig> rig,
                            engine::Camera* uiCamera);
+    // The viewer master's menu requests: its layout switch goes to the
+    // scene's layout master and its floorplan close to an open floorplan
+    // panel, each found when raised.
+    static void ConnectMenu(StandaloneViewMaster& master);
 };
 
 }  // namespace standalone

@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "ui/LayoutSentinel.h"
+#include "ui/LayoutSentinelCollab.h"
 #include "ui/MenuOpenFade.h"
 #include "ui/UiGroups.h"
 #include "ui/VR_GuiMaster.h"
@@ -168,6 +169,7 @@ void BuildMenu(SceneObject& root) {
     menu.canvasGroup = root.GetComponent<engine::CanvasGroup>();
     root.AddComponent<MenuOpenFade>().group = menu.canvasGroup;
     auto& master = root.AddComponent<LayoutSentinelMaster>();
+    root.AddComponent<LayoutSentinelCollab>().master = &master;
 
     SceneObject& layout = Child(root, kMenuLayout);
     Rect(layout, {8.0f, 1.0f}, {0.0f, -0.6f, 0.0f});

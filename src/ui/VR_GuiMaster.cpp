@@ -7,6 +7,9 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "binding/BindingDeviceIdentifier.h"
+#include "standalone/StandaloneViewSceneLoader.h"
+#include "standalone/StandaloneViewUtils.h"
 #include "ui/HomeButtonState.h"
 #include "ui/UiGroups.h"
 #include "ui/ViewingPanels.h"
@@ -179,6 +182,17 @@ void VR_GuiMaster::PanelDebugCloseClicked() {
     if (!debug) return;
     ShowGroup(debug->cg.get(), false);
     if (auto* projected = debug->GetComponent<VR_Gui_ProjectedPanel>()) projected->UpdateProjection(false);
+}
+
+void VR_GuiMaster::PanelLiveStreamJoinClicked() {
+    viewer::VR_SceneMaster* sm = sceneMaster.get();
+    auto record = sm ? sm->DeviceRecord() : nullptr;
+    // Without a record that names a session there is nothing to join.
+    if (!record || record->session_code.empty()) return;
+    const std::string code = record->session_code, room = record->ziview;
+    if (auto* loader = engine().FindObjectOfType<standalone::StandaloneViewSceneLoader>())
+        loader->OnLSIntentReceive(code, room);
+    standalone::StandaloneViewUtils::lsLastAutoJoinedSessionCode.clear();
 }
 
 void VR_GuiMaster::SwitchDragMenuToSelectionMode() {

@@ -54,6 +54,8 @@ public:
     void HomeFPR();
     void MenuDebugClicked();
     void PanelDebugCloseClicked();
+    // The live-session panel's join: the session the device record offers.
+    void PanelLiveStreamJoinClicked();
     void SwitchDragMenuToSelectionMode();
     void UpdateHomeBtnState();
     void ShowWelcomePanel(ProjectionMode projMode);

@@ -120,8 +120,10 @@ TEST_F(PanelsTest, TheNotePanelFormatsItsTextsAndStopsTheNotesCatchingThePointer
     EXPECT_EQ(note.txtBody->text(), "Mind\nthe step");
     EXPECT_FALSE(markups.gameObject().GetComponent<engine::CanvasGroup>()->blocksRaycasts);
     ASSERT_EQ(EventCodes(), std::vector<int>{59});
-    EXPECT_EQ(std::get<std::string>(roomClient->events[0].content.at("markup.author")), "Ann");
-    EXPECT_EQ(std::get<float>(roomClient->events[0].content.at("markup.z")), -10.0f);
+    const platform::RoomTable* wire = roomClient->events[0].content.at("markup").table();
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(std::get<std::string>(wire->at("author")), "Ann");
+    EXPECT_EQ(std::get<float>(wire->at("z")), -10.0f);
     markups.CloseTextMarkup();
     EXPECT_FALSE(note.IsOpen());
     EXPECT_TRUE(markups.gameObject().GetComponent<engine::CanvasGroup>()->blocksRaycasts);

@@ -118,9 +118,13 @@ TEST_F(ViewMasterTest, LiveSessionTextsInTheViewerKeepAOnePieceTextWhole) {
         EXPECT_EQ(Pref(Utils::kLsNameKey), c.namePref);
         EXPECT_EQ(master()->ViewState(), c.acts ? State::LS_WAITING : State::STARTUP);
     }
-    Utils::allowDeeplinks = false;
+    // Deep links are locked by a room that withholds navigation (the client
+    // rewrites the flag every frame from the room).
+    rooms->PutInRoom("locked");
+    rooms->roomTable = {{"allow_nav", false}};
     tracker->messages.clear();
     Open(1);
+    ASSERT_FALSE(Utils::allowDeeplinks);
     master()->OnHttpIntentReceive_LSCode("XYZ");
     master()->OnSchemeIntentReceive_VreSlug("demo");
     EXPECT_TRUE(tracker->messages.empty());

@@ -10,6 +10,8 @@
 #include "engine/CanvasGroup.h"
 #include "platform/DeviceServices.h"
 #include "platform/XrDevice.h"
+#include "standalone/StandaloneTemplates.h"
+#include "standalone/StandaloneViewUtils.h"
 #include "ui/PanelTemplates.h"
 #include "ui/ViewingPanels.h"
 #include "ui/VR_Gui_Background.h"
@@ -279,6 +281,28 @@ TEST_F(GuiMasterTest, LoadVreOutOfRangeKeepsTheExperienceAndStillEntersViewing) 
     gui->LoadVRE(7);
     EXPECT_EQ(vm->VreIdx(), 1);
     EXPECT_EQ(sm->SceneState(), State::VRE_FPR);
+}
+
+TEST_F(GuiMasterTest, TheLiveSessionPanelsJoinTakesTheSessionTheRecordOffers) {
+    using Utils = standalone::StandaloneViewUtils;
+    engine::SceneObject& lsRoot = engine.CreateObject("LsUI");
+    standalone::StandaloneTemplates::AddToLobby(engine, lsRoot, viewer::Link<viewer::CameraRig>(*rig), nullptr);
+    engine::SceneObject* join = lsRoot.FindChild(std::string(standalone::StandaloneTemplates::kLSSessionPanel) + "/" +
+                                                standalone::StandaloneTemplates::kJoinButton);
+    ASSERT_NE(join, nullptr);
+    auto press = [&] { join->GetComponent<engine::Button>()->onClick.Invoke(); };
+
+    Utils::lsLastAutoJoinedSessionCode = "S-1";
+    press();
+    EXPECT_EQ(Utils::lsLastAutoJoinedSessionCode, "S-1") << "a record that offers no session joins nothing";
+    EXPECT_TRUE(Utils::lsSessionCode.empty());
+
+    driver->record->session_code = "S-1";
+    driver->record->ziview = "room-1";
+    press();
+    EXPECT_EQ(Utils::lsSessionCode, "S-1");
+    EXPECT_EQ(Utils::startupState, Utils::StartupState::Livestream);
+    EXPECT_EQ(Utils::lsLastAutoJoinedSessionCode, "") << "a join by hand is not an automatic one";
 }
 
 }  // namespace
