@@ -24,6 +24,7 @@
 #include "content-service/ContentService.h"
 #include "content/Configuration.h"
 #include "content/VRE.h"
+#include "device/VRGazeInputModule.h"
 #include "device/VR_SDKWrapper.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -61,7 +62,7 @@ struct Rgb {
 // Each face of the two renders the road visits has its own solid colour, the
 // same in both eyes; no colour of one render is near one of the other.
 constexpr std::array<Rgb, 6> kPierColours{{{220, 40, 40}, {40, 200, 60}, {50, 70, 220}, {230, 210, 40}, {200, 50, 200}, {40, 200, 210}}};
-constexpr std::array<Rgb, 6> kMarketColours{{{255, 140, 0}, {120, 60, 20}, {20, 90, 40}, {90, 20, 120}, {250, 170, 190}, {20, 40, 110}}};
+constexpr std::array<Rgb, 6> kMarketColours{{{255, 140, 0}, {120, 60, 20}, {20, 90, 40}, {90, 20, 120}, {250, 170, 190}, {140, 200, 40}}};
 
 bool Near(const std::uint8_t* p, Rgb c, int tolerance) {
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
@@ -122,6 +123,12 @@ protected:
             http->WaitForActivity(5);
         }
         if (++frames > kFrameLimit || step == Done) {
+            // Where a stuck run ended, for the person reading the failure.
+            if (step != Done) {
+                auto& r = application->presentation().renderer();
+                WriteShot("99-stuck.png", r.eyeSize(), r.ReadEyePixels(render::Eye::Left),
+                          r.ReadEyePixels(render::Eye::Right));
+            }
             application->RequestQuit();
             return;
         }
@@ -201,7 +208,9 @@ private:
             if (view && view->gameObject().activeInHierarchy()) Aim(view->transform().position());
             return;
         }
-        if (!vm.HasLoaded() || ++settle_ < 40) return;
+        if (!vm.HasLoaded()) return;
+        // The view fades in once the faces are on the skies.
+        if (!ShowsOnBothEyes(kPierColours) && ++settle_ < 200) return;
         openedSlug = vm.CurVRESlug();
         Reach(View);
     }
@@ -209,6 +218,20 @@ private:
     // The navigation hotspot of the next scene group, where the placement put it.
     void StepHotspot(viewer::VREMaster& vm) {
         if (vm.CurFPRSlug() != kMarketRender) {
+            waiting = "the market hotspot (markers:";
+            for (poi::VR_HotspotIndicator* marker : engine().FindObjectsOfType<poi::VR_HotspotIndicator>()) {
+                const engine::Vector3 at = marker->transform().position();
+                waiting += " '" + marker->myId + (marker->gameObject().activeInHierarchy() ? "' on" : "' off") + " at " +
+                           std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + " hover " +
+                           std::to_string(marker->isHovering);
+            }
+            waiting += ", render " + vm.CurFPRSlug() + ", loading " + std::to_string(vm.IsLoading());
+            if (auto* gaze = engine().FindObjectOfType<device::VRGazeInputModule>()) {
+                engine::SceneObject* on = gaze->currentLookAtHandler.get();
+                waiting += ", gaze on " + (on ? on->name() : std::string("nothing")) +
+                           (gaze->currentLookAtHandlerClickTime == device::VRGazeInputModule::kFired ? " clicked" : "");
+            }
+            waiting += ")";
             for (poi::VR_HotspotIndicator* marker : engine().FindObjectsOfType<poi::VR_HotspotIndicator>()) {
                 if (marker->myId == kMarketGroup && marker->gameObject().activeInHierarchy()) {
                     Aim(marker->transform().position());
@@ -217,7 +240,8 @@ private:
             }
             return;
         }
-        if (!vm.HasLoaded() || ++settle_ < 40) return;
+        if (!vm.HasLoaded()) return;
+        if (!ShowsOnBothEyes(kMarketColours) && ++settle_ < 200) return;
         Reach(Hotspot);
     }
 
@@ -253,6 +277,12 @@ private:
         Reach(Home);
     }
 
+    bool ShowsOnBothEyes(const std::array<Rgb, 6>& colours) {
+        auto& r = application->presentation().renderer();
+        return Share(r.ReadEyePixels(render::Eye::Left), r.eyeSize(), colours) > 0.6 &&
+               Share(r.ReadEyePixels(render::Eye::Right), r.eyeSize(), colours) > 0.6;
+    }
+
     // Turns the head a step towards `target`: the error between where the UI camera
     // looks and where the target lies goes onto the tracked angles.
     void Aim(const engine::Vector3& target) {
@@ -285,13 +315,15 @@ private:
         s.marketLeft = Share(left, size, kMarketColours);
         s.marketRight = Share(right, size, kMarketColours);
         if (auto* vm = viewer::VREMaster::instance()) s.fpr = vm->CurFPRSlug();
-        WriteShot(reached, size, left, right);
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d-%s.png", static_cast<int>(reached) + 1, kNames[reached]);
+        WriteShot(name, size, left, right);
         settle_ = 0;
         step = static_cast<Step>(reached + 1);
     }
 
     // Both eyes side by side.
-    void WriteShot(Step reached, render::FrameSize size, const Pixels& left, const Pixels& right) {
+    void WriteShot(const std::string& name, render::FrameSize size, const Pixels& left, const Pixels& right) {
         if (shotDir.empty()) return;
         const auto w = static_cast<std::size_t>(size.width);
         Pixels both(left.size() * 2);
@@ -299,8 +331,6 @@ private:
             std::copy_n(&left[y * w * 4], w * 4, &both[y * w * 8]);
             std::copy_n(&right[y * w * 4], w * 4, &both[y * w * 8 + w * 4]);
         }
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-%s.png", static_cast<int>(reached) + 1, kNames[reached]);
         std::string error;
         platform::ImageEncoder::WritePng((shotDir / name).string(), size.width * 2, size.height, both, error);
     }
@@ -335,12 +365,15 @@ bool AddMarketNote(contentservice::ContentService& service, std::string& error) 
         error = "the harbour walk's document does not read";
         return false;
     }
-    doc["text_annotations"] = Json::array({Json{{"slug", "market-note"}, {"title", "Fish Market"}, {"body", kNoteBody}}});
+    doc["text_annotations"] = Json::array({Json{{"slug", "market-note"}, {"title", "Fish Market"},
+                                                          {"body", kNoteBody},
+                                                          {"created", "2026-01-05T09:00:00.000000Z"},
+                                                          {"modified", "2026-01-05T09:00:00.000000Z"}}});
     for (auto& group : doc["groups"]) {
         for (auto& render : group["fprs"]) {
             if (render["slug"] != "harbour-market-1") continue;
             render["text_annotation_hotspots"] = Json::array(
-                {Json{{"id", "market-note"}, {"x", -3.0}, {"y", 0.3}, {"z", 0.8}, {"label_output", "Fish Market"}}});
+                {Json{{"id", "market-note"}, {"x", -300.0}, {"y", 30.0}, {"z", 80.0}, {"label_output", "Fish Market"}}});
         }
     }
     return service.PutExperience(doc, error);
@@ -359,7 +392,7 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     WriteSolidFaces(service.dataDir() / "files" / "demo-harbour", "harbour-pier-1", kPierColours);
     WriteSolidFaces(service.dataDir() / "files" / "demo-harbour", "harbour-market-1", kMarketColours);
     std::string error;
-    if (!std::getenv("NO_NOTE")) ASSERT_TRUE(AddMarketNote(service, error)) << error;
+    ASSERT_TRUE(AddMarketNote(service, error)) << error;
 
     std::filesystem::path shotDir = std::filesystem::current_path() / "walkthrough";
     if (const char* d = std::getenv("ZIRKO_WALKTHROUGH_DIR")) shotDir = d;

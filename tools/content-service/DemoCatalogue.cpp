@@ -160,15 +160,16 @@ Json Writer::Build(const ExperiencePlan& plan) {
                                       {"adjacencyList", std::move(adjacency)}});
             ++renderIndex;
         }
-        // A navigation hotspot to each other group, on the ground ahead and to the side.
+        // A navigation hotspot to each other group, on the ground ahead and to the side
+        // (centimetres, as the service gives every point in the panorama).
         Json hotspots = Json::array();
         for (std::size_t o = 0; o < plan.groups.size(); ++o) {
             if (o == g) continue;
             const double side = o < g ? -1.0 : 1.0;
             hotspots.push_back(Json{{"id", plan.groups[o].slug},
-                                    {"x", 2.0 * side},
-                                    {"y", -1.5},
-                                    {"z", 3.0},
+                                    {"x", 200.0 * side},
+                                    {"y", -150.0},
+                                    {"z", 300.0},
                                     {"label_output", plan.groups[o].name},
                                     {"theme", "light"},
                                     {"ground", true}});
