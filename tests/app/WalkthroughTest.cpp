@@ -42,7 +42,9 @@
 #include "poi/VR_HotspotEvaluator.h"
 #include "RigFixture.h"
 #include "support/TempDir.h"
+#include "engine/Button.h"
 #include "ui/PanelTemplates.h"
+#include "ui/VR_Gui_GazeToggledDragMenu.h"
 #include "ui/VRE_Button.h"
 #include "ui/VRE_SubButtons.h"
 #include "ui/VR_Gui_VRESlideshow.h"
@@ -264,11 +266,21 @@ private:
     // The menu's Close button, looked at until it clicks.
     void StepHome(viewer::VR_SceneMaster& sm) {
         if (sm.SceneState() != SceneState::VR_LOBBY) {
-            engine::SceneObject* menu = engine().Find(ui::PanelTemplates::kMenu);
-            engine::SceneObject* close = menu ? menu->FindChild(ui::PanelTemplates::kBtnClose) : nullptr;
-            if (close && close->activeInHierarchy()) {
+            // The open spot panel first: it keeps the menu shut.
+            auto* panel = engine().FindObjectOfType<poi::VR_Gui_TextAnnotation>();
+            if (panel && panel->IsOpen()) {
+                waiting = "the spot panel to close";
+                if (engine::Button* b = panel->btnClose.get()) Aim(b->transform().position());
+                return;
+            }
+            auto* menu = engine().FindObjectOfType<ui::VR_Gui_GazeToggledDragMenu>();
+            engine::SceneObject* menuObject = engine().Find(ui::PanelTemplates::kMenu);
+            engine::SceneObject* close = menuObject ? menuObject->FindChild(ui::PanelTemplates::kBtnClose) : nullptr;
+            if (menu && menu->isMenuOpen && close && close->activeInHierarchy()) {
+                waiting = "the menu's Close button";
                 Aim(close->transform().position());
             } else {
+                waiting = "the look-down menu to open";
                 LookDown();
             }
             return;
