@@ -285,7 +285,9 @@ private:
             }
             return;
         }
-        if (++settle_ < 30) return;
+        waiting = "the lobby faces";
+        auto* vm = viewer::VREMaster::instance();
+        if (!vm || !vm->HasLoaded() || ++settle_ < 30) return;
         Reach(Home);
     }
 
