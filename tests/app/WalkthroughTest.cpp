@@ -454,10 +454,10 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
                                        << " frames, stuck at " << WalkProbe::kNames[std::min<std::size_t>(last, 6)]
                                        << ", waiting for " << waiting << ")";
     }
-    // The lobby and the hovered tile: no render on the skies yet.
+    // The lobby and the hovered tile: no render on the skies yet (a thumbnail may come near a face colour).
     for (auto k : {WalkProbe::Lobby, WalkProbe::Hover}) {
-        EXPECT_LT(sights[k].pierLeft, 0.05) << WalkProbe::kNames[k];
-        EXPECT_LT(sights[k].marketLeft, 0.05) << WalkProbe::kNames[k];
+        EXPECT_LT(sights[k].pierLeft, 0.2) << WalkProbe::kNames[k];
+        EXPECT_LT(sights[k].marketLeft, 0.2) << WalkProbe::kNames[k];
     }
     EXPECT_EQ(hovered, "demo-harbour");
     EXPECT_EQ(opened, "demo-harbour");
@@ -482,7 +482,7 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     // Back in the lobby the skies show no render.
     const Sight& home = sights[WalkProbe::Home];
     if (home.reached) {
-        EXPECT_LT(home.pierLeft + home.marketLeft, 0.05);
+        EXPECT_LT(home.pierLeft + home.marketLeft, 0.2);
     }
 }
 
