@@ -83,6 +83,8 @@ public:
     const Settings& settings() const { return *settings_; }
     Presentation& presentation() { return *presentation_; }
     platform::KeyboardState& keyboard() { return keyboard_; }
+    // What turns the head: a script or fixed pose when headless, the mouse in a window.
+    platform::HeadTracker& headTracker() { return *tracker_; }
 
 private:
     void ConfigureRooms();

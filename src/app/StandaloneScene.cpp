@@ -196,7 +196,8 @@ void BuildStandaloneScene(Engine& engine) {
     // ---- input ----
     SceneObject& eventSystem = engine.CreateObject("EventSystem");
     eventSystem.AddComponent<engine::EventSystem>();
-    eventSystem.AddComponent<device::VRGazeInputModule>();
+    // A phone in a viewer has no button: holding the gaze on a control clicks it.
+    eventSystem.AddComponent<device::VRGazeInputModule>().mode = device::VRGazeInputModule::Mode::Gaze;
     SceneObject& input = engine.CreateObject("Input");
     input.AddComponent<device::VRTouchControls>();
     input.AddComponent<device::VR_TouchNavMaster>();

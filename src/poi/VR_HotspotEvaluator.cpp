@@ -73,8 +73,9 @@ void VR_HotspotEvaluator::LoadHotspotFPR(const std::string& id) {
     viewer::VREMaster* vm = vreMaster.get();
     if (!vm) return;
     // A selection while a render loads would point the current group at a
-    // render that is not shown; it changes nothing.
-    if (vm->IsLoading()) return;
+    // render that is not shown; it changes nothing. The render load's own flag:
+    // IsLoading() also holds the lobby load's, which stays set once the lobby has shown.
+    if (vm->isLoading) return;
     auto vre = vm->FindAndQueueSceneGroup(vm->CurVRESlug(), id);
     if (!vre) return;
     if (auto current = vm->CurrentVRE()) current->MatchLocalSGFPR();
