@@ -273,7 +273,7 @@ engine::Routine VR_Gui_PloorplanNav::LoadHotspotFPRTransition(std::string id) {
     vm = vreMaster.get();
     if (!vm) co_return;
     // While a render loads the selection changes nothing; that load fades back in.
-    if (vm->IsLoading()) co_return;
+    if (vm->isLoading) co_return;
     auto vre = vm->FindAndQueueSceneGroup(vm->CurVRESlug(), id);
     if (!vre) {
         // An unknown group must not leave the screen black.

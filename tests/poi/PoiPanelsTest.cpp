@@ -298,11 +298,28 @@ TEST_F(FloorplanTest, AJumpFadesOutClosesAndLoadsTheGroupWithoutASecondFade) {
 TEST_F(FloorplanTest, AJumpWhileARenderLoadsLeavesTheGroupAlone) {
     nav().OpenFloorplan(false);
     Load();
-    catalogue->isUnloading = true;  // the catalogue is still busy
+    // Asks for a render load every frame after the catalogue's own update, as a
+    // newer selection would, so one is pending when the jump's fade ends.
+    struct BusyCatalogue : engine::Component {
+        viewer::VREMaster* catalogue = nullptr;
+        std::string TypeName() const override { return "BusyCatalogue"; }
+        void Update() override { catalogue->isLoading = true; }
+    };
+    engine.CreateObject("Busy").AddComponent<BusyCatalogue>().catalogue = catalogue;
     nav().LoadHotspotFPR("garden");
     for (int i = 0; i < 12; ++i) Step();
     EXPECT_EQ(vre->sgIdx, 0);
     EXPECT_FALSE(nav().IsOpen());
+}
+
+TEST_F(FloorplanTest, AJumpAfterTheLobbyHasShownStillTakesPlace) {
+    // The lobby's panorama load leaves its unloading mark set for good; it must not block jumps.
+    nav().OpenFloorplan(false);
+    Load();
+    catalogue->isUnloading = true;
+    nav().LoadHotspotFPR("garden");
+    for (int i = 0; i < 12; ++i) Step();
+    EXPECT_EQ(vre->sgIdx, 1);
 }
 
 }  // namespace
