@@ -7,6 +7,7 @@
 #include "poi/VR_Gui_TextAnnotation.h"
 #include "poi/VR_Gui_TextMarkup.h"
 #include "poi/VR_Gui_VideoAnnotation.h"
+#include "ui/SG_GUIMaster.h"
 #include "viewer/VREMaster.h"
 
 namespace poi {
@@ -108,6 +109,15 @@ bool PoiCollabPanels::TextMarkupPanelOpen() const {
 
 void PoiCollabPanels::CloseTextMarkupPanel() {
     if (auto* p = notePanel.get()) p->ClosePanel();
+}
+
+bool PoiCollabPanels::SceneGroupsOpen() const {
+    const auto* browser = engine().FindObjectOfType<ui::SG_GUIMaster>();
+    return browser && browser->IsOpen();
+}
+
+void PoiCollabPanels::SceneGroupsClosePressed() {
+    if (auto* browser = engine().FindObjectOfType<ui::SG_GUIMaster>()) browser->ClosePressed();
 }
 
 }  // namespace poi

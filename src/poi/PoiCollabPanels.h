@@ -31,9 +31,9 @@ public:
     bool FloorplanIsOpen() const override;
     void OpenFloorplan(bool isStatic) override;
     void CloseFloorplan() override;
-    // The scene-group browser keeps no open state of its own yet.
-    bool SceneGroupsOpen() const override { return false; }
-    void SceneGroupsClosePressed() override {}
+    // The scene's scene-group browser, found by type.
+    bool SceneGroupsOpen() const override;
+    void SceneGroupsClosePressed() override;
     void OpenSpotPanel(const std::string& kind, const std::string& spotId) override;
     bool SpotPanelOpen(const std::string& kind) const override;
     void CloseSpotPanel(const std::string& kind) override;

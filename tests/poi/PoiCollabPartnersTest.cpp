@@ -10,6 +10,7 @@
 #include "poi/PoiCollabPanels.h"
 #include "poi/VR_Gui_TextAnnotation.h"
 #include "poi/VR_Gui_VideoAnnotation.h"
+#include "ui/SG_GUIMaster.h"
 #include "ui/VR_GuiMaster.h"
 #include "PoiSceneFixture.h"
 
@@ -53,6 +54,19 @@ TEST_F(LivePoiTest, TheClientFindsThePoiPartners) {
     EXPECT_NE(net().panels.get(), nullptr);
     EXPECT_NE(net().audspotEvaluator.get(), nullptr);
     EXPECT_NE(net().spotlight.get(), nullptr);
+}
+
+TEST_F(LivePoiTest, TheSessionSeesAndClosesTheSceneGroupBrowser) {
+    auto* panels = net().panels.get();
+    ASSERT_NE(panels, nullptr);
+    EXPECT_FALSE(panels->SceneGroupsOpen()) << "no browser in the scene";
+    panels->SceneGroupsClosePressed();  // nothing to close
+    auto& browser = engine.CreateObject("SG_GUIMaster").AddComponent<ui::SG_GUIMaster>();
+    browser.SetupPanels();
+    EXPECT_TRUE(panels->SceneGroupsOpen());
+    panels->SceneGroupsClosePressed();
+    EXPECT_FALSE(browser.IsOpen());
+    EXPECT_FALSE(panels->SceneGroupsOpen());
 }
 
 TEST_F(LivePoiTest, DrawingsAreStoredByIdInTheirRenderWithoutTouchingTheArrayAReaderHolds) {
