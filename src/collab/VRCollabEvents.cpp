@@ -4,7 +4,7 @@
 #include "collab/CollabEuler.h"
 #include "collab/DirIndicator.h"
 #include "collab/VRCollabNetworkManager.h"
-#include "device/DeviceSpecScaler.h"
+#include "device/DeviceScreenScaler.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "platform/Services.h"

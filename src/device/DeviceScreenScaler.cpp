@@ -1,4 +1,4 @@
-#include "device/DeviceSpecScaler.h"
+#include "device/DeviceScreenScaler.h"
 
 #include <algorithm>
 #include <cmath>
