@@ -111,6 +111,25 @@ bool VRCollabNetworkManager::inRoom() const { return client && client->inRoom();
 ClientState VRCollabNetworkManager::connectionState() const {
     return client ? client->connectionState() : ClientState::Disconnected;
 }
+void VRCollabNetworkManager::KeepInRoom(const std::string& room, const std::string& apiKey, bool kiosk,
+                                        float& countdown, float period, float deltaTime, const std::string& leaving) {
+    if (!room.empty()) {
+        if (connected() || (connecting() && connectionState() != ClientState::Disconnected)) {
+            if (connected()) SwitchRooms(room, kiosk ? CollabMode::KIOSK : CollabMode::COLLABORATE);
+        } else if (kiosk) {
+            InitPhoton(room, apiKey, CollabMode::KIOSK);
+        }
+        countdown = period;
+    } else if (connected()) {
+        countdown -= deltaTime;
+        if (countdown < 0.0f) {
+            countdown = period;
+            engine::Debug::Log(leaving);
+            Disconnect();
+        }
+    }
+}
+
 void VRCollabNetworkManager::Disconnect() {
     if (auto* p_ = client.get()) p_->Disconnect();
 }

@@ -47,6 +47,12 @@ public:
     bool inRoom() const;
     ClientState connectionState() const;
     void Disconnect();
+    // Keeps the client in step with a device record's room, once a frame: moves a
+    // connected client into `room` (kiosk or collaborate), connects a disconnected
+    // one in kiosk mode, and once no room is named disconnects when `countdown`
+    // (seconds, reset to `period` while a room is named) has run out, logging `leaving`.
+    void KeepInRoom(const std::string& room, const std::string& apiKey, bool kiosk, float& countdown, float period,
+                    float deltaTime, const std::string& leaving);
     CollabMode GetCollabMode() const { return collabMode; }
 
     // Presenter queries.

@@ -416,23 +416,9 @@ void StandaloneViewMaster::Update() {
 void StandaloneViewMaster::RoomUpkeep() {
     auto record = GetDeviceIdentifier();
     if (!record) return;
-    collab::VRCollabNetworkManager& net = collab::VRCollabNetworkManager::instance();
-    if (!record->ziview.empty()) {
-        const bool kiosk = record->session_mode == kKioskMode;
-        if (net.connected() || (net.connecting() && net.connectionState() != collab::ClientState::Disconnected)) {
-            if (net.connected()) net.SwitchRooms(record->ziview, kiosk ? Mode::KIOSK : Mode::COLLABORATE);
-        } else if (kiosk) {
-            net.InitPhoton(record->ziview, record->ziview_api_key, Mode::KIOSK);
-        }
-        collabCurTimeout = collabTimeout;
-    } else if (net.connected()) {
-        collabCurTimeout -= engine().frameTime().deltaTime;
-        if (collabCurTimeout < 0.0f) {
-            collabCurTimeout = collabTimeout;
-            engine::Debug::Log("Disconnecting from Photon...");
-            net.Disconnect();
-        }
-    }
+    collab::VRCollabNetworkManager::instance().KeepInRoom(record->ziview, record->ziview_api_key,
+                                                          record->session_mode == kKioskMode, collabCurTimeout,
+                                                          collabTimeout, engine().frameTime().deltaTime, "Disconnecting from Photon...");
 }
 
 void StandaloneViewMaster::LayoutUpkeep() {

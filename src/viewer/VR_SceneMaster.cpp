@@ -388,24 +388,9 @@ void VR_SceneMaster::ProcessStandaloneLeftover() {
 void VR_SceneMaster::RoomUpkeep() {
     auto record = DeviceRecord();
     if (!record) return;
-    collab::VRCollabNetworkManager& net = collab::VRCollabNetworkManager::instance();
-    using Mode = collab::VRCollabNetworkManager::CollabMode;
-    if (!record->ziview.empty()) {
-        const bool kiosk = record->session_mode == kKioskMode;
-        if (net.connected() || (net.connecting() && net.connectionState() != collab::ClientState::Disconnected)) {
-            if (net.connected()) net.SwitchRooms(record->ziview, kiosk ? Mode::KIOSK : Mode::COLLABORATE);
-        } else if (kiosk) {
-            net.InitPhoton(record->ziview, record->ziview_api_key, Mode::KIOSK);
-        }
-        collabCurTimeout = collabTimeout;
-    } else if (net.connected()) {
-        collabCurTimeout -= engine().frameTime().deltaTime;
-        if (collabCurTimeout < 0.0f) {
-            collabCurTimeout = collabTimeout;
-            engine::Debug::Log("VR_SceneMaster: no room named, disconnecting the collaboration client");
-            net.Disconnect();
-        }
-    }
+    collab::VRCollabNetworkManager::instance().KeepInRoom(record->ziview, record->ziview_api_key,
+                                                          record->session_mode == kKioskMode, collabCurTimeout,
+                                                          collabTimeout, engine().frameTime().deltaTime, "VR_SceneMaster: no room named, disconnecting the collaboration client");
 }
 
 }  // namespace viewer
