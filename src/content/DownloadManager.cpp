@@ -8,6 +8,7 @@
 #include "content/CacheFileNames.h"
 #include "content/ContentServices.h"
 #include "content/DruxUtils.h"
+#include "content/FPRCacheManager.h"
 #include "content/FloatText.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -126,6 +127,8 @@ engine::Routine DownloadManager::Download() {
         const std::string filepath = dataPath + "/" + req.filename;
         const std::string filepathTemp = filepath + ".temp";
         std::error_code ec;
+        // An eviction still running on the cache's thread must not take the file this request answers with.
+        if (toFile) FPRCacheManager::KeepCachedFile(req.filename);
         const bool fileExists = toFile && fs::exists(filepath, ec);
         bool failed = false;
 
@@ -153,7 +156,10 @@ engine::Routine DownloadManager::Download() {
 
         // One failing move or callback must not stall the rest of the queue.
         try {
-            if (req.toBeCached && _www && !_www->error() && !fileExists) fs::rename(filepathTemp, filepath);
+            if (req.toBeCached && _www && !_www->error() && !fileExists) {
+                FPRCacheManager::KeepCachedFile(req.filename);  // also from evictions queued during the transfer
+                fs::rename(filepathTemp, filepath);
+            }
             if (!failed && req.del) req.del(_www.get());
         } catch (const std::exception& e) {
             engine::Debug::LogWarning(std::string("DownloadManager:Download: ") + e.what());

@@ -1,12 +1,8 @@
 #include "content/FPRCacheManager.h"
 
-#include <dirent.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,17 +33,18 @@ FPRCacheManager* Registered() {
     return m && !m->destroying() && &m->engine() == engine::Engine::Current() ? m : nullptr;
 }
 
-bool UsesRenderSlug(FPRCacheManager::VreList vres, const std::string& slug) {
+std::unordered_set<std::string> RenderSlugs(FPRCacheManager::VreList vres) {
+    std::unordered_set<std::string> slugs;
     for (const auto& vre : vres) {
         if (!vre || !vre->sgs) continue;
         for (const auto& sg : *vre->sgs) {
             if (!sg || !sg->fprs) continue;
             for (const auto& render : *sg->fprs) {
-                if (render && render->slug == slug) return true;
+                if (render) slugs.insert(render->slug);
             }
         }
     }
-    return false;
+    return slugs;
 }
 
 }  // namespace
@@ -202,8 +199,9 @@ void FPRCacheManager::EnqueueVRES2Delete(VreList vres, VreList otherVres) {
         if (!vre.logoSlug.empty()) ForceDelete(vre.slug + ".logo");
         for (std::size_t f = 0; f < CountOf(vre.floorplans); ++f) ForceDelete(vre.GetFloorplanSlugWithVer(f) + ".fp");
     }
-    while (OverCapacity()) DequeueFPR2Delete(otherVres);
-    SaveFPRCacheIndex();
+    Evictions call(otherVres);
+    while (OverCapacity()) Evict(call);
+    Commit(call, true);
 }
 
 void FPRCacheManager::EnqueueVRE2Delete(const VRE& vre, VreList otherVres, bool deleteLogoNow) {
@@ -231,8 +229,9 @@ void FPRCacheManager::EnqueueVRE2Delete(const VRE& vre, VreList otherVres, bool 
             ForceDelete(vre.GetVideoAssetSlugWithVer(i) + ".vab");
         }
     }
-    while (OverCapacity()) DequeueFPR2Delete(otherVres);
-    SaveFPRCacheIndex();
+    Evictions call(otherVres);
+    while (OverCapacity()) Evict(call);
+    Commit(call, true);
 }
 
 void FPRCacheManager::EnqueueSG2Delete(const SceneGroup& sg, VreList otherVres) {
@@ -242,30 +241,64 @@ void FPRCacheManager::EnqueueSG2Delete(const SceneGroup& sg, VreList otherVres) 
             if (render) Queue(render->slug);
         }
     }
-    if (OverCapacity()) DequeueFPR2Delete(otherVres);
-    SaveFPRCacheIndex();
+    Evictions call(otherVres);
+    if (OverCapacity()) Evict(call);
+    Commit(call, true);
 }
 
 void FPRCacheManager::EnqueueFPR2Delete(const std::string& filename, VreList otherVres) {
     ResizeCacheCapcity();
     if (!Queue(filename)) return;
-    if (OverCapacity()) DequeueFPR2Delete(otherVres);
-    SaveFPRCacheIndex();
+    Evictions call(otherVres);
+    if (OverCapacity()) Evict(call);
+    Commit(call, true);
 }
 
 void FPRCacheManager::DequeueFPR2Delete(VreList otherVres) {
+    Evictions call(otherVres);
+    Evict(call);
+    Commit(call, false);
+}
+
+void FPRCacheManager::Evict(Evictions& call) {
     auto& queue = fprCache.fprDeleteQueue;
     if (queue.empty()) return;
     const std::string entry = std::move(queue.front());
     queue.pop_front();
-    if (UsesRenderSlug(otherVres, entry)) return;
+    if (!call.renderSlugs) call.renderSlugs = RenderSlugs(call.otherVres);
+    if (call.renderSlugs->contains(entry)) return;
     if (std::find(queue.begin(), queue.end(), entry) != queue.end()) return;  // the later copy decides
     if (!CacheFileNames::IsSafe(entry)) {
         // Only an index written before entries were checked can hold one.
         engine::Debug::LogWarning("FPRCacheManager:DequeueFPR2Delete: refused cache entry \"" + entry + "\"");
         return;
     }
-    DeleteFilesWithPrefix(entry, otherVres);
+    call.prefixes.push_back(entry);
+}
+
+void FPRCacheManager::Commit(Evictions& call, bool save) {
+    CacheDeletions::Job job;
+    if (!call.prefixes.empty()) {
+        if (persistentDataPath.empty()) {
+            engine::Debug::LogWarning("Cache Delete: no data folder");
+        } else {
+            job.sweep = CacheSweep{persistentDataPath, std::move(call.prefixes)};
+        }
+    }
+    // Built once for the whole call; on the worker, also a guard for the jobs still waiting.
+    const bool publish = deletions.OnWorker() && !call.otherVres.empty() && deletions.Pending();
+    if (!job.sweep.prefixes.empty() || publish) {
+        job.keep = std::make_shared<const std::unordered_set<std::string>>(NamesInUse(call.otherVres));
+    }
+    if (save) {
+        if (persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
+        fprCache.Queue2Array();
+        job.indexPath = persistentDataPath + FPR_CM_SAVE_PATH;
+        job.indexText = fprCache.ToJson();
+    }
+    if (job.sweep.prefixes.empty() && !job.indexPath && !publish) return;
+    if (deletions.OnWorker()) job.poster = InvokePump::Instance().poster();
+    deletions.Run(std::move(job));
 }
 
 std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
@@ -300,47 +333,6 @@ std::unordered_set<std::string> FPRCacheManager::NamesInUse(VreList otherVres) {
     return names;
 }
 
-void FPRCacheManager::DeleteFilesWithPrefix(const std::string& prefix, VreList otherVres) {
-    // Read with readdir: names are compared in place, and only matching ones become strings.
-    if (persistentDataPath.empty()) {
-        engine::Debug::LogWarning("Cache Delete: no data folder");
-        return;
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(persistentDataPath.c_str()), &::closedir);
-    if (!folder) {
-        engine::Debug::LogWarning("Cache Delete: " + std::generic_category().message(errno) + " " + persistentDataPath);
-        return;
-    }
-    std::vector<std::string> doomed;
-    std::unordered_set<std::string> inUse;
-    bool inUseBuilt = false;
-    errno = 0;
-    while (const dirent* item = ::readdir(folder.get())) {
-        if (std::strncmp(item->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        std::string name(item->d_name);
-        if (item->d_type == DT_DIR) continue;
-        if (item->d_type == DT_UNKNOWN) {
-            std::error_code ec;
-            if (fs::is_directory(persistentDataPath + "/" + name, ec)) continue;
-        }
-        if (CacheFileNames::IsSystemFile(name)) continue;
-        if (!inUseBuilt) {
-            inUse = NamesInUse(otherVres);
-            inUseBuilt = true;
-        }
-        // A longer render slug that begins with the entry may still be shown.
-        if (inUse.contains(name)) continue;
-        doomed.push_back(std::move(name));
-    }
-    if (errno != 0) engine::Debug::LogWarning("Cache Delete: " + std::generic_category().message(errno));
-    for (const std::string& name : doomed) {
-        const std::string path = persistentDataPath + "/" + name;
-        std::error_code ec;
-        fs::remove(path, ec);
-        if (ec) engine::Debug::LogWarning("Cache Delete loop: " + ec.message() + " " + path);
-    }
-}
-
 void FPRCacheManager::ForceDelete(const std::string& filename) {
     if (!CacheFileNames::IsSafe(filename) || persistentDataPath.empty()) {
         engine::Debug::LogWarning("Force Delete: " + filename + " refused: not a plain file name in the data folder");
@@ -352,11 +344,19 @@ void FPRCacheManager::ForceDelete(const std::string& filename) {
 }
 
 void FPRCacheManager::SaveFPRCacheIndex() {
-    if (persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
-    fprCache.Queue2Array();
-    const platform::FileResult written = platform::AtomicFile::Write(persistentDataPath + FPR_CM_SAVE_PATH,
-                                                                     fprCache.ToJson());
-    if (!written) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: " + written.error);
+    Evictions none;
+    Commit(none, true);
+}
+
+void FPRCacheManager::RunDeletionsOnWorker() { deletions.StartWorker(); }
+
+void FPRCacheManager::KeepCachedFile(const std::string& filename) {
+    if (FPRCacheManager* m = Registered(); m && m->deletions.OnWorker()) m->deletions.Spare(filename);
+}
+
+void FPRCacheManager::OnDestroy() {
+    // A manager made after this one reads the index these calls write.
+    deletions.Finish();
 }
 
 }  // namespace content

@@ -10,15 +10,25 @@
 // Entries and file names are checked (CacheFileNames::IsSafe): an empty or
 // path-like entry is refused, and eviction never deletes the system's own
 // files nor a file that the list in use names. The index is written whole
-// through a temporary, so a crash never tears it. Main thread only.
+// through a temporary, so a crash never tears it.
+//
+// An enqueue decides at once (the queue is as it leaves it), then carries the
+// call out as one job: one listing of the folder for every entry it evicted,
+// with the names in use built once, and the index written once, after those
+// deletions. Inline by default; after RunDeletionsOnWorker the jobs run on
+// the cache's own thread (CacheDeletions), which also keeps from deletion the
+// files that any list handed in meanwhile names. Main thread only.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "content/CacheDeletions.h"
 #include "content/SceneGroup.h"
 #include "content/VRE.h"
 #include "engine/Component.h"
@@ -58,8 +68,21 @@ public:
     void EnqueueFPR2Delete(const std::string& filename, VreList otherVres);
     void DequeueFPR2Delete(VreList otherVres);
     void ForceDelete(const std::string& filename);
-    // Throws std::runtime_error when the index cannot be written.
+    // Throws std::runtime_error when the index cannot be written (inline; on
+    // the worker a failed write is a warning in a later frame).
     void SaveFPRCacheIndex();
+
+    // From now on deletions and index writes run on the cache's own thread.
+    void RunDeletionsOnWorker();
+    bool DeletionsPending() const { return deletions.Pending(); }
+    // Waits for the worker to carry out every call made so far.
+    void FinishDeletions() { deletions.Finish(); }
+    // Called on the deleting thread before each eviction deletion.
+    void SetDeletionProbe(std::function<void(const std::string&)> probe) { deletions.SetProbe(std::move(probe)); }
+    // Main thread, before code relies on a cached file (a cache hit, a stored
+    // download): deletions still waiting on the worker leave it alone. Does
+    // nothing when there is no cache index or it deletes inline.
+    static void KeepCachedFile(const std::string& filename);
 
     std::int32_t MaxFPRS2Cache() const { return maxFPRS2Cache; }
     const FPRCache& cache() const { return fprCache; }
@@ -70,16 +93,28 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
+    // The evictions of one call, carried out together at its end.
+    struct Evictions {
+        explicit Evictions(VreList other = {}) : otherVres(other) {}
+        VreList otherVres;
+        std::optional<std::unordered_set<std::string>> renderSlugs;  // of otherVres, built on first need
+        std::vector<std::string> prefixes;
+    };
+
     void ReadIndex();
     // False (with a warning) for an entry that must not reach the queue.
     bool Queue(const std::string& entry);
     bool OverCapacity() const;
-    void DeleteFilesWithPrefix(const std::string& prefix, VreList otherVres);
+    void Evict(Evictions& call);
+    // Hands the call's deletions, and the index when `save`, to `deletions`.
+    void Commit(Evictions& call, bool save);
     static std::unordered_set<std::string> NamesInUse(VreList otherVres);
 
     FPRCache fprCache;
+    CacheDeletions deletions;
 };
 
 }  // namespace content

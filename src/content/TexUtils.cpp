@@ -8,6 +8,7 @@
 
 #include "content/CacheFileNames.h"
 #include "content/ContentServices.h"
+#include "content/FPRCacheManager.h"
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "platform/AtomicFile.h"
@@ -98,6 +99,7 @@ void TexUtils::LoadCubemapViaNativeOSThread(const std::vector<std::string>& file
             engine::Debug::LogWarning("TexUtils:LoadCubemapViaNativeOSThread: not a plain file name: " + name);
             continue;
         }
+        FPRCacheManager::KeepCachedFile(name);  // the decoder reads it later
         GLESTexture_CreateTexturesV2(dataPath + "/" + name, slug, idx);
     }
 }
@@ -161,6 +163,7 @@ engine::Routine TexUtils::LoadBundledCubemapViaNativeOSThread(std::vector<std::s
                 read.status == platform::FileRead::Status::Missing ? "file not found" : read.error;
             engine::Debug::LogWarning("LoadBundledCubemapViaNativeOSThread:BYTES:FAIL" + error + " " + shipped);
         } else {
+            FPRCacheManager::KeepCachedFile(name);
             std::error_code ec;
             const auto size = fs::file_size(local, ec);
             if (ec || size != read.bytes.size()) {
