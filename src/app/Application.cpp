@@ -9,6 +9,7 @@
 #include "binding/TimeMaster.h"
 #include "collab/VRCollabNetworkManager.h"
 #include "content/Configuration.h"
+#include "content/FPRCacheManager.h"
 #include "devtools/DevtoolsAssembly.h"
 #include "devtools/RoomLayerSampleService.h"
 #include "platform/AudioClipLoader.h"
@@ -126,6 +127,8 @@ bool Application::Start(std::string& error) {
     services.persistentDataPath = folders_->persistentDataPath();
     services.appDataPath = folders_->appDataPath();
     services_ = std::make_unique<platform::ScopedServices>(services);
+    // Cache evictions delete on the cache's own thread, never in a frame.
+    content::FPRCacheManager::instance().RunDeletionsOnWorker();
     AnalyticsAssembly::Install(*settings_, *http_, folders_->persistentDataPath());
     if (!StartDevices(error)) return false;
 
