@@ -110,7 +110,7 @@ protected:
         return out;
     }
 
-    static void Issue(FPRCacheManager& m, const Call& c) {
+    static void MakeCall(FPRCacheManager& m, const Call& c) {
         const VreVec keep = Pick(c.keep);
         const VreVec vres = Pick(c.vres);
         switch (c.kind) {
@@ -142,14 +142,14 @@ protected:
             for (const Call& c : s.calls) {
                 if (path != Path::OneAtATime) {
                     device.SetFreeMB(c.freeMB);
-                    Issue(m, c);
+                    MakeCall(m, c);
                     if (path == Path::BatchedOnWorker) m.FinishDeletions();
                     continue;
                 }
                 // The call queues under a capacity it cannot reach, then the
                 // evictions it owes run one entry at a time.
                 device.SetFreeMB(5000);
-                Issue(m, c);
+                MakeCall(m, c);
                 device.SetFreeMB(c.freeMB);
                 m.ResizeCacheCapcity();
                 const VreVec keep = Pick(c.keep);
