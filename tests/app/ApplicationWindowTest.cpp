@@ -35,14 +35,25 @@ protected:
     void OnApplicationQuit() override { ++quits; }
 };
 
+// Turns the head further each frame, so every frame shows a view of its own.
+class HeadTurner : public engine::Component {
+protected:
+    void Update() override {
+        const auto frame = static_cast<float>(engine().frameTime().frameCount);
+        transform().SetLocalEulerAngles({10.0f, 30.0f + 25.0f * frame, 0.0f});
+    }
+};
+
 // A kept scene of a head camera, a sky of six colours and a half-transparent
-// panel with a text, so the frames have something to tell apart.
-void BuildProbeScene(engine::Engine& e) {
+// panel with a text, so the frames have something to tell apart; with
+// `turning`, the head turns from frame to frame.
+void BuildProbeScene(engine::Engine& e, bool turning = false) {
     auto& root = e.CreateObject("ProbeScene");
     e.DontDestroyOnLoad(root);
     auto& head = e.CreateObject("Head", &root);
     head.transform().SetLocalEulerAngles({10.0f, 30.0f, 0.0f});
     head.AddComponent<engine::Camera>();
+    if (turning) head.AddComponent<HeadTurner>();
     auto& sky = e.CreateObject("Sky", &root);
     sky.transform().SetLocalScale(engine::Vector3(50.0f));
     sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Cube, 2));
@@ -150,10 +161,21 @@ TEST_F(ApplicationWindowTest, HeadlessAndWindowRunsGiveTheSamePixels) {
 }
 
 TEST_F(ApplicationWindowTest, ClosingTheWindowQuitsCleanlyWithTheLastFrame) {
+    // What the third and the second frame of the turning scene look like.
+    std::string error;
+    for (int frames : {2, 3}) {
+        auto o = Options("frame" + std::to_string(frames));
+        o.frames = frames;
+        auto headless = app::Application::Create(o, kSmall, error);
+        ASSERT_TRUE(headless) << error;
+        BuildProbeScene(headless->engine(), true);
+        ASSERT_EQ(headless->Run(), 0);
+    }
     auto options = Options("closed");
     options.frames = 1000;
     auto application = Windowed(options);
     ASSERT_TRUE(application);
+    BuildProbeScene(application->engine(), true);
     FrameProbe::quits = 0;
     auto& probe = application->engine().CreateObject("probe");
     application->engine().DontDestroyOnLoad(probe);
@@ -167,7 +189,13 @@ TEST_F(ApplicationWindowTest, ClosingTheWindowQuitsCleanlyWithTheLastFrame) {
     EXPECT_EQ(application->Run(), 0);
     EXPECT_EQ(application->engine().frameTime().frameCount, 3u);
     EXPECT_EQ(FrameProbe::quits, 1);
-    EXPECT_TRUE(Shot(dir.file("closed.png")));
+    // The screenshot is the frame in which the window closed, not an earlier one.
+    auto closed = Shot(dir.file("closed.png"));
+    auto third = Shot(dir.file("frame3.png"));
+    auto second = Shot(dir.file("frame2.png"));
+    ASSERT_TRUE(closed && third && second);
+    EXPECT_TRUE(closed->pixels() == third->pixels());
+    EXPECT_FALSE(second->pixels() == third->pixels()) << "the frames must differ for this to show anything";
 }
 
 TEST_F(ApplicationWindowTest, ScreenshotNeedsAFrameAndAWritablePlace) {
