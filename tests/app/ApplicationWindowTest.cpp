@@ -35,25 +35,24 @@ protected:
     void OnApplicationQuit() override { ++quits; }
 };
 
-// Turns the head further each frame, so every frame shows a view of its own.
-class HeadTurner : public engine::Component {
+// Turns its object further each frame, so every frame shows a view of its own.
+class Turner : public engine::Component {
 protected:
     void Update() override {
         const auto frame = static_cast<float>(engine().frameTime().frameCount);
-        transform().SetLocalEulerAngles({10.0f, 30.0f + 25.0f * frame, 0.0f});
+        transform().SetLocalEulerAngles({0.0f, 25.0f * frame, 0.0f});
     }
 };
 
 // A kept scene of a head camera, a sky of six colours and a half-transparent
 // panel with a text, so the frames have something to tell apart; with
-// `turning`, the head turns from frame to frame.
+// `turning`, the sky turns from frame to frame.
 void BuildProbeScene(engine::Engine& e, bool turning = false) {
     auto& root = e.CreateObject("ProbeScene");
     e.DontDestroyOnLoad(root);
     auto& head = e.CreateObject("Head", &root);
     head.transform().SetLocalEulerAngles({10.0f, 30.0f, 0.0f});
     head.AddComponent<engine::Camera>();
-    if (turning) head.AddComponent<HeadTurner>();
     auto& sky = e.CreateObject("Sky", &root);
     sky.transform().SetLocalScale(engine::Vector3(50.0f));
     sky.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Cube, 2));
@@ -65,6 +64,7 @@ void BuildProbeScene(engine::Engine& e, bool turning = false) {
         materials.push_back(m);
     }
     sky.AddComponent<engine::MeshRenderer>().sharedMaterials = materials;
+    if (turning) sky.AddComponent<Turner>();
     auto& canvas = e.CreateObject("Canvas", &root);
     canvas.transform().SetPosition({0.5f, 0.0f, 3.0f});
     canvas.transform().SetLocalScale(engine::Vector3(0.01f));
@@ -161,9 +161,9 @@ TEST_F(ApplicationWindowTest, HeadlessAndWindowRunsGiveTheSamePixels) {
 }
 
 TEST_F(ApplicationWindowTest, ClosingTheWindowQuitsCleanlyWithTheLastFrame) {
-    // What the third and the second frame of the turning scene look like.
+    // What the eighth and the seventh frame of the turning scene look like.
     std::string error;
-    for (int frames : {2, 3}) {
+    for (int frames : {7, 8}) {
         auto o = Options("frame" + std::to_string(frames));
         o.frames = frames;
         auto headless = app::Application::Create(o, kSmall, error);
@@ -180,22 +180,22 @@ TEST_F(ApplicationWindowTest, ClosingTheWindowQuitsCleanlyWithTheLastFrame) {
     auto& probe = application->engine().CreateObject("probe");
     application->engine().DontDestroyOnLoad(probe);
     auto& p = probe.AddComponent<FrameProbe>();
-    p.frame = 3;
+    p.frame = 8;
     p.action = [] {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     };
     EXPECT_EQ(application->Run(), 0);
-    EXPECT_EQ(application->engine().frameTime().frameCount, 3u);
+    EXPECT_EQ(application->engine().frameTime().frameCount, 8u);
     EXPECT_EQ(FrameProbe::quits, 1);
     // The screenshot is the frame in which the window closed, not an earlier one.
     auto closed = Shot(dir.file("closed.png"));
-    auto third = Shot(dir.file("frame3.png"));
-    auto second = Shot(dir.file("frame2.png"));
-    ASSERT_TRUE(closed && third && second);
-    EXPECT_TRUE(closed->pixels() == third->pixels());
-    EXPECT_FALSE(second->pixels() == third->pixels()) << "the frames must differ for this to show anything";
+    auto last = Shot(dir.file("frame8.png"));
+    auto before = Shot(dir.file("frame7.png"));
+    ASSERT_TRUE(closed && last && before);
+    EXPECT_TRUE(closed->pixels() == last->pixels());
+    EXPECT_FALSE(before->pixels() == last->pixels()) << "the frames must differ for this to show anything";
 }
 
 TEST_F(ApplicationWindowTest, ScreenshotNeedsAFrameAndAWritablePlace) {
