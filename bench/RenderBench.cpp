@@ -159,6 +159,7 @@ void BM_UploadTwelveFaces(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 12 * kFaceSide * kFaceSide * 4);
 }
-BENCHMARK(BM_UploadTwelveFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+// At least two rounds, so one of them frees the faces of the one before.
+BENCHMARK(BM_UploadTwelveFaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
