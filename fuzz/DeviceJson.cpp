@@ -1,6 +1,7 @@
 // The content service's device document, through each of its three applies.
 #include "FuzzTarget.h"
 #include "binding/BindingDeviceIdentifier.h"
+#include "binding/DeviceJson.h"
 #include "platform/JsonText.h"
 
 namespace {
@@ -28,6 +29,10 @@ void ZirkoFuzzSeeds(zirkofuzz::Seeds& seeds) {
     device["vres"] = platform::Json::array({Experience("vre-a"), Experience("vre-b")});
     device["branded_lobby"] = {{"slug", "lobby-1"}, {"modified", "m1"}, {"starting_direction_yaw", 45}};
     seeds.Add("device.json", device.dump());
+    // Nesting far past what a document needs, in a text field and in the "detail" of an error.
+    const std::string deep(100, '[');
+    seeds.Add("deep-name.json", R"({"name":)" + deep + "\"x\"" + std::string(100, ']') + "}");
+    seeds.Add("deep-detail.json", R"({"detail":)" + deep + "1" + std::string(100, ']') + "}");
     seeds.Add("code.json", platform::Json{{"short_code", "123456"}, {"expiry", "2030-01-01T00:00:00Z"}}.dump());
 }
 
@@ -36,6 +41,10 @@ void ZirkoFuzzInput(std::string_view bytes) {
     auto record = std::make_shared<binding::BindingDeviceIdentifier>();
     binding::ApplyContext context;
     if (auto document = binding::BindingDeviceIdentifier::ParseDocument(text)) {
+        // Every value read as text, as the apply and the "detail" check of an error body do.
+        if (document->is_object()) {
+            for (const auto& [key, value] : document->items()) binding::devicejson::Text(value);
+        }
         record->ParseRawJSONCallback(&*document, context);
         // A second document applied over the first one: the list merge.
         record->ParseRawJSONCallback(&*document, context);

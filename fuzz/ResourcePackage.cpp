@@ -31,6 +31,14 @@ void ZirkoFuzzSeeds(zirkofuzz::Seeds& seeds) {
     seeds.Add("stored.vab", ZipOf({{"assets/clip.mp4", mp4}, {"assets/", ""}}, false));
     seeds.Add("deflated.vab", ZipOf({{"clip.mp4", mp4}, {"b/clip2.mp4", mp4}}, true));
     seeds.Add("bare.vab", mp4);
+    // A deflated entry whose directory declares fewer bytes than it holds.
+    std::string longer = ZipOf({{"clip.mp4", std::string(4096, 'x')}}, true);
+    for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+        const auto at = longer.find(signature);
+        const std::size_t field = signature[2] == '\x03' ? 22 : 24;
+        if (at != std::string::npos && at + field + 4 <= longer.size()) longer.replace(at + field, 4, "\x10\0\0\0", 4);
+    }
+    seeds.Add("longer.vab", longer);
 }
 
 void ZirkoFuzzInput(std::string_view bytes) {
@@ -40,6 +48,14 @@ void ZirkoFuzzInput(std::string_view bytes) {
     auto package = platform::ResourcePackage::Open(path, error);
     if (!package) return;
     const std::vector<std::string> names = package->GetAllAssetNames();
-    for (const std::string& name : names) package->LoadVideoClip(name);
+    for (const std::string& name : names) {
+        // Opening a reader unpacks a compressed entry: the size caps hold there.
+        if (auto clip = package->LoadVideoClip(name)) {
+            std::string why;
+            if (auto reader = clip->OpenReader(nullptr, why)) {
+                if (reader->Size() != clip->byteSize()) __builtin_trap();
+            }
+        }
+    }
     package->Unload(true);
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "analytics/TextFormat.h"
@@ -11,9 +12,15 @@ namespace analytics {
 
 namespace {
 
+// A PutRecordBatch answer lists one short result per record.
+constexpr std::size_t kMaxAnswerBytes = 1u << 20;
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto& answer = *static_cast<std::string*>(user);
+    const size_t n = size * count;
+    if (n > kMaxAnswerBytes - std::min(answer.size(), kMaxAnswerBytes)) return 0;  // fails the put
+    answer.append(data, n);
+    return n;
 }
 
 struct Abort {
@@ -46,6 +53,7 @@ PutRecordBatchOutcome Send(const CloudDeliveryStream::Config& config, const std:
     curl_easy_setopt(curl, CURLOPT_PASSWORD, config.secretAccessKey.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, config.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);

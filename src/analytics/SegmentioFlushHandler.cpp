@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "platform/AtomicFile.h"
+#include "platform/JsonText.h"
 
 namespace analytics::Segmentio {
 
@@ -46,8 +47,9 @@ void BatchingFlushHandler::Load() {
     } else if (!read) {
         error = read.error;
     } else {
-        const platform::OrderedJson parsed = platform::OrderedJson::parse(read.bytes, nullptr, false);
-        if (parsed.is_discarded()) {
+        auto document = platform::JsonText::ParseOrdered(read.bytes);
+        const platform::OrderedJson parsed = document ? std::move(*document) : platform::OrderedJson();
+        if (!document) {
             error = "the cache file is not JSON";
         } else if (!parsed.is_array() || parsed.empty()) {
             error = "the cache file holds no messages";

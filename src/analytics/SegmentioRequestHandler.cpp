@@ -9,6 +9,13 @@
 namespace analytics::Segmentio {
 
 namespace {
+constexpr double kStallSeconds = 30.0;
+constexpr double kRequestSeconds = 60.0;
+// Only the outcome is read; the answer is a short acknowledgement.
+constexpr std::uint64_t kMaxAnswerBytes = 64u << 10;
+}  // namespace
+
+namespace {
 
 std::string Dump(const platform::OrderedJson& value) {
     return value.dump(-1, ' ', false, platform::OrderedJson::error_handler_t::replace);
@@ -32,6 +39,10 @@ bool WWWRequestHandler::MakeRequest(const platform::OrderedJson& batch) {
         engine::Debug::Log(Dump(shown));
     }
     auto request = platform::HttpRequest::PostRaw(host_ + "/v1/import", std::move(body), "application/json");
+    // One batch is in flight at a time: a hung import would hold back every later one.
+    request->SetStallTimeout(kStallSeconds);
+    request->SetTimeout(kRequestSeconds);
+    request->SetMaxBodyBytes(kMaxAnswerBytes);
     http_->Send(request);
     www_ = std::move(request);
     currentBatch_ = batch.contains("batch") ? batch["batch"] : platform::OrderedJson::array();

@@ -22,6 +22,17 @@ ZIRKO_METHOD(ZirkoAnalytics, StartDispatchAppFprViews);
 
 namespace {
 
+// Only the outcome of a fact post is read: a hung post or an endless answer
+// fails like a refused one, and its facts wait in the cache.
+void LimitFactPost(platform::HttpRequest& request) {
+    constexpr double kStallSeconds = 30.0;
+    constexpr double kRequestSeconds = 60.0;
+    constexpr std::uint64_t kMaxAnswerBytes = 64u << 10;
+    request.SetStallTimeout(kStallSeconds);
+    request.SetTimeout(kRequestSeconds);
+    request.SetMaxBodyBytes(kMaxAnswerBytes);
+}
+
 engine::Handle<ZirkoAnalytics>& InstanceSlot() {
     static engine::Handle<ZirkoAnalytics> instance;
     return instance;
@@ -165,6 +176,7 @@ engine::Routine ZirkoAnalytics::PostFact(ZAFprFact fact) {
     bool failed = true;
     if (http) {
         auto request = platform::HttpRequest::PostForm(FactAddress(device), std::move(fields));
+        LimitFactPost(*request);
         http->Send(request);
         co_await request;
         failed = request->error().has_value();
@@ -226,6 +238,7 @@ engine::Routine ZirkoAnalytics::DispatchAppFprViews() {
     if (http) {
         request = platform::HttpRequest::PostRaw(FactAddress(device), BatchBody(batch, device ? device->slug : ""),
                                                  "application/json");
+        LimitFactPost(*request);
         http->Send(request);
     }
     viewCache.viewCacheList.clear();

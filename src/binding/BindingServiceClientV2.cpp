@@ -324,10 +324,12 @@ std::string BindingServiceClientV2::DevicesUrl() const {
     return content::Configuration::VRS_ENDPOINT_ADDRESS() + "devices/";
 }
 
-bool BindingServiceClientV2::Send(const std::shared_ptr<HttpRequest>& request) {
+bool BindingServiceClientV2::Send(const std::shared_ptr<HttpRequest>& request, std::uint64_t maxBodyBytes) {
     platform::HttpClient* http = platform::Services::Current().http;
     if (!http) return false;
     request->SetStallTimeout(kStallSeconds);
+    request->SetTimeout(kRequestSeconds);
+    request->SetMaxBodyBytes(maxBodyBytes);
     http->Send(request);
     return true;
 }
@@ -429,7 +431,7 @@ engine::Routine BindingServiceClientV2::PairingCodeRequest() {
     auto request = HttpRequest::PostRaw(DevicesUrl() + UrlEncode(record->slug) + "/binding/?device_code=" +
                                             UrlEncode(record->longCode),
                                         std::string(1, '\0'), "application/octet-stream");
-    if (!Send(request)) co_return;
+    if (!Send(request, kMaxPairingAnswerBytes)) co_return;
     co_await request;
     if (!self || !request->ok() || record != _deviceIdentifier) co_return;
     record->ParseRawJSON_BindingCodeOnly(request->text());

@@ -6,7 +6,8 @@
 // live-session fields and keeps the record in its two files.
 //
 // Every request runs as a routine on the main loop. A request that gets no
-// byte for kStallSeconds fails like an unreachable service. An answer that
+// byte for kStallSeconds, or has not ended after kRequestSeconds, or whose
+// answer passes its size limit, fails like an unreachable service. An answer that
 // arrives after the record was replaced belongs to the old record and is
 // dropped. No answer body is ever logged: device documents carry the token.
 #include <cstdint>
@@ -36,6 +37,11 @@ namespace binding {
 class BindingServiceClientV2 : public engine::Component, public IBindingServiceClient {
 public:
     static constexpr double kStallSeconds = 30.0;
+    static constexpr double kRequestSeconds = 120.0;
+    // A device document carries the experience list; a pairing code answer
+    // only the code and its expiry.
+    static constexpr std::uint64_t kMaxDocumentBytes = 16u << 20;
+    static constexpr std::uint64_t kMaxPairingAnswerBytes = 64u << 10;
     // An expired pairing code starts at most one request in flight, and none
     // within this many seconds of the previous one.
     static constexpr double kExpiryRequestSpacing = 5.0;
@@ -99,7 +105,7 @@ private:
 
     void ReplaceRecord(std::shared_ptr<BindingDeviceIdentifier> record);
     ApplyContext MakeApplyContext();
-    bool Send(const std::shared_ptr<platform::HttpRequest>& request);
+    bool Send(const std::shared_ptr<platform::HttpRequest>& request, std::uint64_t maxBodyBytes = kMaxDocumentBytes);
     void TrackEvent(const std::string& eventName, const std::string& category, const std::string& label);
     void InstallTrackerHook();
     std::string DevicesUrl() const;

@@ -38,7 +38,7 @@ std::string Text(const Json& value) {
             double d = value.get<double>();
             return std::isfinite(d) ? Shortest(d) : std::string();
         }
-        default: return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        default: return {};
     }
 }
 

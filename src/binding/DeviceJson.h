@@ -17,7 +17,8 @@ const Json* Find(const Json& object, std::string_view key);
 bool Has(const Json& object, std::string_view key);
 
 // Null gives empty; a number its shortest C-locale text; a bool "true" or
-// "false"; an array or object its compact JSON.
+// "false". An array or object holds no text and gives empty too: it is never
+// turned back into JSON, whose size and depth the service would choose.
 std::string Text(const Json& value);
 // A number as a 32-bit float (clamped to its range); anything else gives 0.
 float Number(const Json& value);

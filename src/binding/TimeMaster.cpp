@@ -29,6 +29,10 @@ namespace {
 
 constexpr std::uint64_t kUnixFromNtpSeconds = 2208988800ULL;
 constexpr double kFallbackStallSeconds = 30.0;
+// An answer slower than this says little about the time it was sent.
+constexpr double kFallbackSeconds = 30.0;
+// The answer is one date and time.
+constexpr std::uint64_t kFallbackMaxBodyBytes = 16u << 10;
 
 struct Settings {
     std::mutex mutex;
@@ -242,6 +246,8 @@ engine::Routine TimeMaster::CalculateTimeDifferenceV2(const engine::Clock* clock
     if (!http || !clock) co_return;
     auto request = platform::HttpRequest::Get(timeApiEndpoint());
     request->SetStallTimeout(kFallbackStallSeconds);
+    request->SetTimeout(kFallbackSeconds);
+    request->SetMaxBodyBytes(kFallbackMaxBodyBytes);
     http->Send(request);
     co_await request;
     if (!request->ok()) co_return;

@@ -24,6 +24,18 @@
 
 namespace devtools {
 
+namespace {
+// The harness answers with a few numbers; the post's answer is only logged.
+void LimitHarnessRequest(platform::HttpRequest& request) {
+    constexpr double kStallSeconds = 30.0;
+    constexpr double kRequestSeconds = 60.0;
+    constexpr std::uint64_t kMaxAnswerBytes = 64u << 10;
+    request.SetStallTimeout(kStallSeconds);
+    request.SetTimeout(kRequestSeconds);
+    request.SetMaxBodyBytes(kMaxAnswerBytes);
+}
+}  // namespace
+
 ZIRKO_METHOD(UI_TestHarness_WM, StartUpdateHarness);
 ZIRKO_METHOD(ang, OnAccessToken);
 
@@ -47,7 +59,9 @@ engine::Routine UI_TestHarness_WM::UpdateHarness() {
         engine::Debug::Log("ERROR Pinging Harness service no HTTP client");
         co_return;
     }
-    auto request = http->Send(platform::HttpRequest::Get(url));
+    auto ping = platform::HttpRequest::Get(url);
+    LimitHarnessRequest(*ping);
+    auto request = http->Send(ping);
     co_await request;
     if (request->error()) {
         engine::Debug::Log("ERROR Pinging Harness service " + *request->error());
@@ -90,6 +104,7 @@ engine::Routine testpostdatasc::UpdateAppVersionInfo() {
     auto request = platform::HttpRequest::PostRaw(address + "postreq", body, "");
     // The token comes from the settings only; without one nothing is claimed.
     if (!auth_token.empty()) request->SetRequestHeader("Authorization", "Token " + auth_token);
+    LimitHarnessRequest(*request);
     http->Send(request);
     co_await request;
     engine::Debug::Log(request->url());

@@ -17,7 +17,11 @@ FaceDecoderPool::FaceDecoderPool(engine::MessageInbox& inbox, std::string receiv
     : FaceDecoderPool(inbox, std::move(receiverObjectName), Options{}) {}
 
 FaceDecoderPool::FaceDecoderPool(engine::MessageInbox& inbox, std::string receiverObjectName, Options options)
-    : inbox_(inbox), receiver_(std::move(receiverObjectName)), decode_(std::move(options.decode)) {
+    : inbox_(inbox),
+      receiver_(std::move(receiverObjectName)),
+      decode_(std::move(options.decode)),
+      limits_(options.limits),
+      maxPixelBytesInFlight_(options.maxPixelBytesInFlight) {
     if (!decode_) {
         decode_ = [limits = options.limits](const std::string& path, std::string& error) {
             return ImageDecoder::DecodeFile(path, error, limits);
@@ -52,6 +56,7 @@ void FaceDecoderPool::Stop() {
         queue_.clear();
     }
     work_.notify_all();
+    memory_.notify_all();
     idle_.notify_all();
 }
 
@@ -74,6 +79,20 @@ void FaceDecoderPool::Work() {
         queue_.pop_front();
         ++busy_;
         lock.unlock();
+        const std::uint64_t bytes = PixelBytes(job.path);
+        lock.lock();
+        ++waitingForMemory_;
+        memory_.wait(lock, [&] {
+            return stopping_ || pixelBytesInFlight_ == 0 || pixelBytesInFlight_ + bytes <= maxPixelBytesInFlight_;
+        });
+        --waitingForMemory_;
+        if (stopping_) {
+            --busy_;
+            idle_.notify_all();
+            return;
+        }
+        pixelBytesInFlight_ += bytes;
+        lock.unlock();
 
         std::string error;
         engine::TexturePtr texture;
@@ -92,12 +111,24 @@ void FaceDecoderPool::Work() {
 
         lock.lock();
         --busy_;
+        pixelBytesInFlight_ -= bytes;
+        memory_.notify_all();
         if (!stopping_) {
             const std::uint32_t handle = texture ? Register(std::move(texture)) : 0;
             inbox_.Post(receiver_, kAnswerMethod, AnswerText(job.slug, job.index, handle));
         }
         if (queue_.empty() && busy_ == 0) idle_.notify_all();
     }
+}
+
+std::uint64_t FaceDecoderPool::PixelBytes(const std::string& path) const {
+    const auto size = ImageDecoder::ReadSize(path);
+    if (!size || size->width <= 0 || size->height <= 0) return 0;
+    const auto width = static_cast<std::uint64_t>(size->width);
+    const auto height = static_cast<std::uint64_t>(size->height);
+    const auto maxSide = static_cast<std::uint64_t>(std::max(limits_.maxSide, 0));
+    if (width > maxSide || height > maxSide || width * height > limits_.maxPixels) return 0;
+    return width * height * 4;
 }
 
 std::uint32_t FaceDecoderPool::Register(engine::TexturePtr texture) {
@@ -126,6 +157,11 @@ engine::TexturePtr FaceDecoderPool::Lookup(std::uint32_t handle) const {
 bool FaceDecoderPool::WaitUntilIdle(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+std::size_t FaceDecoderPool::WaitingForMemory() const {
+    std::lock_guard lock(mutex_);
+    return waitingForMemory_;
 }
 
 std::size_t FaceDecoderPool::TextureCount() const {

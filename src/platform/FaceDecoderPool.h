@@ -8,6 +8,10 @@
 // Stopping drops the requests not yet started and posts nothing more, also for
 // the ones being decoded; destruction stops and joins the workers. The inbox
 // must outlive the pool.
+//
+// The pixels being decoded at once are bounded: a worker reads the size a
+// file declares and waits while the faces in flight would pass
+// maxPixelBytesInFlight (one face always goes ahead alone).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +38,8 @@ public:
         unsigned threads = 0;   // 0: DefaultThreadCount()
         ImageLimits limits{};     // for the default decode function
         DecodeFunction decode{};  // empty: ImageDecoder::DecodeFile
+        // RGBA bytes of the faces being decoded at once: 27 faces of 1536 x 1536.
+        std::uint64_t maxPixelBytesInFlight = std::uint64_t{256} << 20;
     };
 
     FaceDecoderPool(engine::MessageInbox& inbox, std::string receiverObjectName);
@@ -54,6 +60,8 @@ public:
     std::size_t ThreadCount() const { return workers_.size(); }
     // Textures in the registry: made and not yet released.
     std::size_t TextureCount() const;
+    // Requests taken by a worker that wait for the faces in flight to shrink.
+    std::size_t WaitingForMemory() const;
 
     // Hardware threads less one for the main loop, at least 1.
     static unsigned DefaultThreadCount();
@@ -67,16 +75,24 @@ private:
 
     void Work();
     std::uint32_t Register(engine::TexturePtr texture);  // with mutex_ held
+    // The pixel bytes the file at `path` will take, 0 when it declares no
+    // size the limits allow (the decode then fails before allocating).
+    std::uint64_t PixelBytes(const std::string& path) const;
 
     engine::MessageInbox& inbox_;
     const std::string receiver_;
     DecodeFunction decode_;
+    const ImageLimits limits_;
+    const std::uint64_t maxPixelBytesInFlight_;
 
     mutable std::mutex mutex_;
     std::condition_variable work_;
     mutable std::condition_variable idle_;
     std::deque<Job> queue_;
+    std::condition_variable memory_;
     std::size_t busy_ = 0;
+    std::uint64_t pixelBytesInFlight_ = 0;
+    std::size_t waitingForMemory_ = 0;
     bool stopping_ = false;
     std::unordered_map<std::uint32_t, engine::TexturePtr> textures_;
     std::uint32_t nextHandle_ = 1;

@@ -61,6 +61,10 @@ void HttpRequest::SetStallTimeout(double seconds) {
     if (!sent_) stallSeconds_ = std::max(0.0, seconds);
 }
 
+void HttpRequest::SetMaxBodyBytes(std::uint64_t bytes) {
+    if (!sent_) maxBodyBytes_ = bytes;
+}
+
 void HttpRequest::SetCompletion(Completion completion) {
     if (!sent_) completion_ = std::move(completion);
 }

@@ -8,7 +8,8 @@
 // a file that cannot be written) and for a status of 400 or more
 // ("404 Not Found"); a download into a file also fails on any other status
 // outside 2xx, so a redirect page never lands in the file. The body of an error
-// response stays readable. Redirects are not followed.
+// response stays readable. Redirects are not followed. An answer held in memory
+// is bounded (SetMaxBodyBytes, kMaxHeaderBytes); passing a bound is a failure.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ class HttpRequest final : public engine::AsyncOperation, public std::enable_shar
 public:
     enum class Method { Get, Post };
     using Completion = std::function<void(HttpRequest&)>;
+
+    // The body limit of a request that sets none of its own.
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 16u << 20;
+    // All response headers together may not pass this many bytes.
+    static constexpr std::uint64_t kMaxHeaderBytes = 256u << 10;
 
     static std::shared_ptr<HttpRequest> Get(std::string url);
     // Fields URL-encoded in the given order, sent as application/x-www-form-urlencoded.
@@ -60,6 +66,11 @@ public:
     void SetTimeout(double seconds);
     // No byte received for this long, from Send or from the last byte:
     void SetStallTimeout(double seconds);
+    // The most body bytes an answer read into memory may have; a longer one
+    // fails with "Response too large" rather than arriving cut short. A body
+    // streamed into a download file is not bounded by it.
+    void SetMaxBodyBytes(std::uint64_t bytes);
+    std::uint64_t maxBodyBytes() const { return maxBodyBytes_; }
     // Called once from PollFrame when the transfer completes or fails; not after
     // Abort or Dispose.
     void SetCompletion(Completion completion);
@@ -111,6 +122,7 @@ private:
     std::string downloadFile_;
     double timeoutSeconds_ = 0.0;
     double stallSeconds_ = 0.0;
+    std::uint64_t maxBodyBytes_ = kDefaultMaxBodyBytes;
     Completion completion_;
 
     bool sent_ = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace {
 
 // An error page written for a download is kept in memory up to this size.
 constexpr std::size_t kMaxErrorBodyInMemory = 1 << 20;
+
+constexpr const char* kBodyTooLarge = "Response too large";
+constexpr const char* kHeadersTooLarge = "Response headers too large";
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -195,6 +199,11 @@ std::optional<std::string> HttpTransfer::Prepare() {
     } else {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
+    // A declared length past the limit fails before any body byte is read;
+    // OnBody holds the limit for bodies of unknown length.
+    if (r.downloadFile_.empty() && r.maxBodyBytes_ <= static_cast<std::uint64_t>(INT64_MAX)) {
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes_));
+    }
 
     startedAt = lastByteAt = clock->RealSeconds();
 
@@ -219,6 +228,11 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     HttpRequest& r = t.request;
     const size_t n = size * count;
     t.lastByteAt = t.clock->RealSeconds();
+    t.headerBytes += n;
+    if (t.headerBytes > HttpRequest::kMaxHeaderBytes) {
+        t.failure = kHeadersTooLarge;
+        return 0;  // stops the transfer with a write error
+    }
     const std::string_view line = Trim(std::string_view(data, n));
 
     if (StartsWithNoCase(line, "HTTP/")) {
@@ -272,9 +286,20 @@ size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
             t.failure = "Cannot write file " + r.downloadFile_ + ": " + std::strerror(errno);
             return 0;  // stops the transfer with a write error
         }
-    } else if (!t.file || r.body_.size() < kMaxErrorBodyInMemory) {
-        const size_t room = t.file ? kMaxErrorBodyInMemory - r.body_.size() : n;
-        r.body_.append(data, std::min(n, room));
+    } else if (t.file) {
+        // The error page of a download: only its start is kept, the transfer fails anyway.
+        if (r.body_.size() < kMaxErrorBodyInMemory) {
+            r.body_.append(data, std::min(n, kMaxErrorBodyInMemory - r.body_.size()));
+        }
+    } else {
+        if (n > r.maxBodyBytes_ || r.body_.size() > r.maxBodyBytes_ - n) {
+            // Never a cut-short body that reads like a whole one.
+            r.body_.clear();
+            r.body_.shrink_to_fit();
+            t.failure = kBodyTooLarge;
+            return 0;
+        }
+        r.body_.append(data, n);
     }
     return n;
 }
@@ -292,6 +317,8 @@ void HttpTransfer::Complete(CURLcode result) {
     if (result != CURLE_OK) {
         if (failure) {
             r.error_ = *failure;
+        } else if (result == CURLE_FILESIZE_EXCEEDED) {
+            r.error_ = kBodyTooLarge;
         } else if (errorBuffer[0] != '\0') {
             r.error_ = std::string(errorBuffer);
         } else {

@@ -5,6 +5,7 @@
 
 #include "engine/Clock.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,7 @@ struct HttpTransfer {
     bool bodyStarted = false;
     bool headersComplete = false;
     bool bodyToFile = false;
+    std::uint64_t headerBytes = 0;
     std::string statusLine;
     std::string reason;
     std::optional<std::string> failure;  // set by a callback that stopped the transfer

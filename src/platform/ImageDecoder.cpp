@@ -37,6 +37,12 @@ struct JpegProgress {
     int maxScans;
 };
 
+// libjpeg stops with "no backing store" once its working memory passes max_memory_to_use.
+[[noreturn]] void JpegDecodeErrorExit(j_common_ptr cinfo) {
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) JpegFail(cinfo, "image needs too much memory");
+    JpegErrorExit(cinfo);
+}
+
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
     // A truncated file is a damaged file: stop instead of padding it with grey.
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
@@ -67,10 +73,12 @@ struct JpegDecode {
 bool RunJpeg(JpegDecode& d, const ImageLimits& limits, std::vector<std::uint8_t>& pixels) {
     InstallJpegErrors(d.err, d.cinfo.err);
     d.err.base.emit_message = JpegEmitMessage;
+    d.err.base.error_exit = JpegDecodeErrorExit;
     if (setjmp(d.err.jump) != 0) return false;
 
     d.created = true;  // a zeroed struct is safe to destroy, even if creating it fails
     jpeg_create_decompress(&d.cinfo);
+    d.cinfo.mem->max_memory_to_use = limits.maxJpegMemory;
     jpeg_stdio_src(&d.cinfo, d.file);
     d.progress.base.progress_monitor = JpegProgressMonitor;
     d.progress.maxScans = limits.maxJpegScans;
@@ -197,7 +205,57 @@ engine::TexturePtr DecodePng(std::FILE* file, const ImageLimits& limits, std::st
                                              std::move(pixels));
 }
 
+bool RunJpegHeader(JpegDecode& d, ImageSize& size) {
+    InstallJpegErrors(d.err, d.cinfo.err);
+    if (setjmp(d.err.jump) != 0) return false;
+    d.created = true;
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_stdio_src(&d.cinfo, d.file);
+    jpeg_read_header(&d.cinfo, TRUE);
+    size = {static_cast<int>(std::min<JDIMENSION>(d.cinfo.image_width, JPEG_MAX_DIMENSION)),
+            static_cast<int>(std::min<JDIMENSION>(d.cinfo.image_height, JPEG_MAX_DIMENSION))};
+    return true;
+}
+
+bool RunPngHeader(PngDecode& d, ImageSize& size) {
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, PngError, PngWarning);
+    if (d.png != nullptr) d.info = png_create_info_struct(d.png);
+    if (d.png == nullptr || d.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(d.png)) != 0) return false;
+    png_init_io(d.png, d.file);
+    png_read_info(d.png, d.info);
+    png_get_IHDR(d.png, d.info, &d.width, &d.height, &d.bitDepth, &d.colorType, nullptr, nullptr, nullptr);
+    // libpng refuses sides past 2^31 - 1 by default.
+    size = {static_cast<int>(d.width), static_cast<int>(d.height)};
+    return true;
+}
+
 }  // namespace
+
+std::optional<ImageSize> ImageDecoder::ReadSize(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    std::uint8_t head[8] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
+    ImageSize size;
+    switch (Sniff({head, got})) {
+        case ImageFormat::Jpeg: {
+            JpegDecode d;
+            d.file = file.get();
+            if (RunJpegHeader(d, size)) return size;
+            break;
+        }
+        case ImageFormat::Png: {
+            PngDecode d;
+            d.file = file.get();
+            if (RunPngHeader(d, size)) return size;
+            break;
+        }
+        case ImageFormat::Unknown: break;
+    }
+    return std::nullopt;
+}
 
 ImageFormat ImageDecoder::Sniff(std::span<const std::uint8_t> head) {
     static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -42,9 +42,45 @@ std::optional<std::string> DumpImpl(const J& value, std::string* error, int inde
     }
 }
 
+constexpr const char* kTooDeep = "JSON nested deeper than 64 levels";
+static_assert(JsonText::kMaxDepth == 64, "kTooDeep names the limit");
+
 }  // namespace
 
+bool JsonText::DepthWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > maxDepth) return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
 std::optional<Json> JsonText::Parse(std::string_view text, JsonDuplicateKeys duplicates, std::string* error) {
+    if (!DepthWithin(text)) {
+        if (error) *error = kTooDeep;
+        return std::nullopt;
+    }
     try {
         if (duplicates == JsonDuplicateKeys::KeepFirst) {
             // The callback object is copied into a std::function; share the state.
@@ -54,6 +90,19 @@ std::optional<Json> JsonText::Parse(std::string_view text, JsonDuplicateKeys dup
             });
         }
         return Json::parse(text);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<OrderedJson> JsonText::ParseOrdered(std::string_view text, std::string* error) {
+    if (!DepthWithin(text)) {
+        if (error) *error = kTooDeep;
+        return std::nullopt;
+    }
+    try {
+        return OrderedJson::parse(text);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return std::nullopt;

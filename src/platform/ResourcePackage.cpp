@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/ResourcePackageZip.h"
 
@@ -25,6 +26,15 @@ FileKind Sniff(const std::string& path) {
         return FileKind::Zip;
     if (n == 8 && std::memcmp(head.data() + 4, "ftyp", 4) == 0) return FileKind::Mp4;
     return FileKind::Other;
+}
+
+// Whether unpacking a compressed entry of these sizes stays within bounds.
+bool UnpackAllowed(std::int64_t size, std::optional<std::int64_t> compressedSize) {
+    if (size > ResourcePackage::kMaxUnpackedBytes) return false;
+    constexpr std::int64_t kRatioFloor = std::int64_t{1} << 20;
+    if (size <= kRatioFloor) return true;
+    if (!compressedSize || *compressedSize <= 0) return false;
+    return size / *compressedSize <= ResourcePackage::kMaxCompressionRatio;
 }
 
 std::string_view LastPiece(std::string_view name) {
@@ -73,6 +83,13 @@ std::shared_ptr<ResourcePackage> ResourcePackage::OpenZip(const std::string& pat
         entry.size = (st.valid & ZIP_STAT_SIZE) != 0 ? static_cast<std::int64_t>(st.size) : 0;
         entry.stored = (st.valid & ZIP_STAT_COMP_METHOD) != 0 && st.comp_method == ZIP_CM_STORE;
         entry.readable = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || st.encryption_method == ZIP_EM_NONE;
+        if (!entry.stored) {
+            const bool sized = (st.valid & ZIP_STAT_SIZE) != 0 && st.size <= static_cast<zip_uint64_t>(INT64_MAX);
+            std::optional<std::int64_t> compressed;
+            if ((st.valid & ZIP_STAT_COMP_SIZE) != 0 && st.comp_size <= static_cast<zip_uint64_t>(INT64_MAX))
+                compressed = static_cast<std::int64_t>(st.comp_size);
+            entry.readable = entry.readable && sized && UnpackAllowed(entry.size, compressed);
+        }
         package->names_.push_back(std::move(name));
         package->entries_.push_back(std::move(entry));
     }

@@ -6,6 +6,7 @@
 // Releasing a package closes it; the clips loaded from it are shared, so a
 // player that still decodes one keeps it. Released "with what was loaded",
 // those clips are marked released and no player prepares them again.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ struct SharedFd;
 
 class ResourcePackage {
 public:
+    // A compressed entry is unpacked into a temporary file before it plays:
+    // none may unpack to more than this, and none larger than a megabyte may
+    // claim to have shrunk more than kMaxCompressionRatio times (clips are
+    // compressed already; deflate barely shrinks them).
+    static constexpr std::int64_t kMaxUnpackedBytes = std::int64_t{2} << 30;
+    static constexpr std::int64_t kMaxCompressionRatio = 100;
+
     // Empty with `error` set when the file cannot be read or is neither a ZIP nor an MP4.
     static std::shared_ptr<ResourcePackage> Open(const std::string& path, std::string& error);
 
@@ -34,7 +42,8 @@ public:
     const std::vector<std::string>& GetAllAssetNames() const { return names_; }
     // By full name, else the first asset whose last path piece is `name`.
     // Loading the same asset twice gives the same clip. Empty when there is
-    // no such asset, it cannot be read (encrypted), or the package is released.
+    // no such asset, it cannot be read (encrypted, or compressed past what
+    // unpacking allows), or the package is released.
     VideoClipPtr LoadVideoClip(std::string_view name);
     // Closes the package. With `unloadAllLoadedObjects` its clips are marked released.
     void Unload(bool unloadAllLoadedObjects);

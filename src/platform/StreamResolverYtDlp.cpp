@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/JsonText.h"
+
 extern char** environ;
 
 namespace platform {
@@ -265,11 +267,12 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
 }
 
 std::optional<StreamManifest> StreamResolverYtDlp::ParseManifest(std::string_view json, std::string& error) {
-    const auto root = nlohmann::json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    const auto parsed = JsonText::Parse(json, JsonDuplicateKeys::KeepLast);
+    if (!parsed || !parsed->is_object()) {
         error = "the stream manifest is not a JSON object";
         return std::nullopt;
     }
+    const nlohmann::json& root = *parsed;
     StreamManifest manifest;
     auto add = [&](const nlohmann::json& f) {
         if (!f.is_object()) return;

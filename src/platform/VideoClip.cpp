@@ -143,6 +143,12 @@ std::shared_ptr<detail::SharedFd> Unpack(detail::ZipArchive& archive, std::uint6
             return nullptr;
         }
         if (n == 0) break;
+        // Stop at once rather than fill the disk with what the directory did not declare.
+        if (n > size - written) {
+            error = "the package entry is longer than its directory says";
+            zip_fclose(file);
+            return nullptr;
+        }
         for (zip_int64_t off = 0; off < n;) {
             const ssize_t w = ::write(fd, chunk.data() + off, static_cast<std::size_t>(n - off));
             if (w < 0 && errno == EINTR) continue;

@@ -16,6 +16,12 @@ namespace {
 constexpr int kIoBufferSize = 1 << 16;
 constexpr const char* kStreamProtocols = "http,https,tls,tcp";
 constexpr const char* kFileProtocols = "file";
+// The containers the system plays: MP4 (QuickTime family), WebM/Matroska
+// from progressive streams, and MPEG audio. No playlist or other demuxer
+// that opens further inputs of its own.
+constexpr const char* kFormats = "mov,mp4,matroska,webm,mp3";
+// Streams are verified against the system's certificate authorities.
+constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
 bool StartsWithIgnoringCase(const std::string& s, const char* prefix) {
     const std::size_t n = std::char_traits<char>::length(prefix);
@@ -148,6 +154,11 @@ std::unique_ptr<Input> Input::Open(const MediaSource& source, const std::atomic<
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    if (protocols == kStreamProtocols) {
+        av_dict_set(&options, "tls_verify", "1", 0);
+        av_dict_set(&options, "ca_file", kCaFile, 0);
+    }
     const int rc = avformat_open_input(&format, input->reader_ ? "" : url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {  // FFmpeg has freed the context

@@ -1,8 +1,9 @@
 #pragma once
 // FFmpeg plumbing shared by the video player and the audio clip loader:
-// owning handles, error texts, and opening an input with a protocol
-// whitelist. Clips are read through their own reader and may open nothing
-// but local files; addresses are http or https streams, or local files.
+// owning handles, error texts, and opening an input with a protocol and a
+// container whitelist. Clips are read through their own reader and may open
+// nothing but local files; addresses are http or https streams (certificates
+// verified), or local files.
 // Included by platform sources only.
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -9,6 +9,14 @@ namespace standalone::requests {
 using platform::HttpRequest;
 using platform::UrlEncode;
 
+namespace {
+void Limit(HttpRequest& request, std::uint64_t maxBodyBytes) {
+    request.SetStallTimeout(kStallSeconds);
+    request.SetTimeout(kRequestSeconds);
+    request.SetMaxBodyBytes(maxBodyBytes);
+}
+}  // namespace
+
 std::shared_ptr<HttpRequest> ViewVre(const std::string& serverSlug, const std::string& deviceCode,
                                      const std::string& vreSlug, bool skipBind) {
     std::vector<platform::HttpFormField> fields = {{"vre", vreSlug}};
@@ -17,14 +25,14 @@ std::shared_ptr<HttpRequest> ViewVre(const std::string& serverSlug, const std::s
                                              UrlEncode(serverSlug) + "/view-vre/?device_code=" + UrlEncode(deviceCode) +
                                              "&mode=ziview",
                                          std::move(fields));
-    request->SetStallTimeout(kStallSeconds);
+    Limit(*request, kMaxRecordBytes);
     return request;
 }
 
 std::shared_ptr<HttpRequest> RenderDetail(const std::string& fprSlug) {
     auto request = HttpRequest::Get(content::Configuration::VRS_ENDPOINT_ADDRESS_V0() + "fprs/" + UrlEncode(fprSlug) +
                                     "/?mode=ziview,collaborate");
-    request->SetStallTimeout(kStallSeconds);
+    Limit(*request, kMaxRecordBytes);
     return request;
 }
 
@@ -34,7 +42,7 @@ std::shared_ptr<HttpRequest> JoinLivestream(const std::string& serverSlug, const
                                              UrlEncode(serverSlug) + "/join-livestream/?device_code=" +
                                              UrlEncode(deviceCode),
                                          {{"session_code", sessionCode}});
-    request->SetStallTimeout(kStallSeconds);
+    Limit(*request, kMaxSessionAnswerBytes);
     return request;
 }
 

@@ -4,6 +4,7 @@
 // codes) is percent-encoded as one path segment or query value, and form
 // fields are encoded by the request, so a slug can never add a field or a
 // path step. The outcome is read from the final response's "STATUS" header.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ namespace standalone::requests {
 
 // No byte for this long turns a stalled transfer into a transport error.
 inline constexpr double kStallSeconds = 30.0;
+// Nor may a transfer last longer than this, or its answer pass its limit.
+inline constexpr double kRequestSeconds = 120.0;
+// view-vre and render detail answer with one record each.
+inline constexpr std::uint64_t kMaxRecordBytes = 16u << 20;
+// join-livestream answers with three fields.
+inline constexpr std::uint64_t kMaxSessionAnswerBytes = 64u << 10;
 
 std::shared_ptr<platform::HttpRequest> ViewVre(const std::string& serverSlug, const std::string& deviceCode,
                                                const std::string& vreSlug, bool skipBind);

@@ -374,7 +374,9 @@ engine::Routine StandaloneViewMaster::JoinLivestream(std::string code) {
         auto text = [&](const char* key) {
             auto it = doc->find(key);
             if (it == doc->end()) return std::string();
-            return it->is_string() ? it->get<std::string>() : it->dump();
+            if (it->is_string()) return it->get<std::string>();
+            // A number reads as its text; an array or object holds none.
+            return it->is_structured() ? std::string() : it->dump();
         };
         auto room = doc->find("session_room_id");
         if (room != doc->end() && room->is_string()) {

@@ -2,6 +2,7 @@
 // for the list, one per render for its face addresses and video settings,
 // then the list in use is refilled, saved into the device record and the
 // download order starts. While the list stays empty it tries again every 4 s.
+#include <cstdint>
 #include <string_view>
 
 #include "binding/IBindingServiceClient.h"
@@ -51,10 +52,19 @@ private:
     engine::Handle<VREMaster> owner_;
 };
 
+// A showcase answer is an experience list or one render's record.
+constexpr double kStallSeconds = 30.0;
+constexpr double kRequestSeconds = 120.0;
+constexpr std::uint64_t kMaxAnswerBytes = 16u << 20;
+
 std::shared_ptr<platform::HttpRequest> Send(const std::string& url) {
     platform::HttpClient* http = platform::Services::Current().http;
     if (!http) return nullptr;
-    return http->Send(platform::HttpRequest::Get(url));
+    auto request = platform::HttpRequest::Get(url);
+    request->SetStallTimeout(kStallSeconds);
+    request->SetTimeout(kRequestSeconds);
+    request->SetMaxBodyBytes(kMaxAnswerBytes);
+    return http->Send(request);
 }
 
 }  // namespace

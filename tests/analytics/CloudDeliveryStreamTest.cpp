@@ -227,6 +227,24 @@ TEST(CloudDeliveryStreamTest, RejectedRecordsAndRefusedPuts) {
     }
 }
 
+TEST(CloudDeliveryStreamTest, AnEndlessAnswerFailsThePut) {
+    // A well-formed answer padded past what one put's results can take.
+    testsupport::LocalHttpServer server;
+    testsupport::LocalHttpServer::Reply reply;
+    reply.contentType = "application/x-amz-json-1.1";
+    reply.body = R"js({"FailedPutCount":0,"RequestResponses":[{"RecordId":"1"}],"pad":")js" +
+                 std::string(2u << 20, 'x') + "\"}";
+    for (bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked);
+        reply.chunked = chunked;
+        server.Route("POST", "/", reply);
+        CloudDeliveryStream stream({server.url(), "us-east-1", kKeyId, kSecret, 30});
+        const auto outcome = PutAndWait(stream, {"a\n"});
+        EXPECT_TRUE(outcome.error);
+        EXPECT_FALSE(outcome.response);
+    }
+}
+
 TEST(CloudDeliveryStreamTest, BodyAndAnswers) {
     EXPECT_EQ(CloudDeliveryStream::Base64(""), "");
     EXPECT_EQ(CloudDeliveryStream::Base64("f"), "Zg==");

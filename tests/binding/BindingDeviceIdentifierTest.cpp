@@ -93,6 +93,14 @@ TEST(BindingDeviceIdentifierApply, ScalarKeysOfTheFullApply) {
              EXPECT_EQ(r.model, "2.5");
              EXPECT_EQ(r.viewer_type, "true");
          }},
+        {"an array or object in a text field is no text",
+         R"({"name": [1, [2]], "model": {"a": "b"}, "owner": [], "slug": {}})",
+         [](const auto& r) {
+             EXPECT_EQ(r.name, "");
+             EXPECT_EQ(r.model, "");
+             EXPECT_EQ(r.owner, "");
+             EXPECT_EQ(r.slug, "");
+         }},
         {"text in a number field", R"({"low_battery_threshold": "0.3"})",
          [](const auto& r) { EXPECT_EQ(r.lowBatteryThres, 0.0f); }},
         {"threshold", R"({"low_battery_threshold": 0.25})", [](const auto& r) { EXPECT_EQ(r.lowBatteryThres, 0.25f); }},

@@ -8,6 +8,7 @@
 #include "ServiceFixture.h"
 #include "content-service/FaultPlan.h"
 #include "content/InvokePump.h"
+#include "support/LocalHttpServer.h"
 
 namespace bindingtest {
 namespace {
@@ -64,8 +65,20 @@ TEST_F(BindingServiceClientV2Test, DeviceStateOutcomes) {
         fault.contentType = "text/html";
         service->AddFault(fault);
     };
+    // A "detail" nested far deeper than any document needs: no text, so not "not found".
+    auto deepDetail = [this] {
+        RegisterAtService(kCode);
+        service->BindDevice(kCode, std::string("o"));
+        Fault fault;
+        fault.route = "device_state";
+        fault.status = 404;
+        const int depth = 200000;
+        fault.body = R"({"detail":)" + std::string(depth, '[') + R"("Not found.")" + std::string(depth, ']') + "}";
+        service->AddFault(fault);
+    };
     const StateRow rows[] = {
         {"200", false, bound, VRBH_State::BOUND, false, 0},
+        {"404 with a deeply nested detail, bound before", true, deepDetail, VRBH_State::UNBOUND, true, 0},
         {"404 not found, bound before", true, mode(DeviceMode::NotFound), VRBH_State::DROPPED, false, 0},
         {"404 not found, never bound", false, [this] { RegisterAtService(kCode); }, VRBH_State::UNBOUND, true, 0},
         {"403 not found, bound before", true, mode(DeviceMode::Forbidden), VRBH_State::DROPPED, false, 0},
@@ -476,6 +489,67 @@ TEST_F(BindingServiceClientV2Test, TheTrackerTakesItsUserIdFromTheClientsRecord)
     client.deviceIdentifier()->longCode = kCode;
     Frames(2);
     EXPECT_EQ(tracker.userId, kCode);
+}
+
+}  // namespace
+}  // namespace bindingtest
+
+namespace bindingtest {
+namespace {
+
+// The binding client against a server that answers the device-state call in a hostile way.
+class BindingServiceClientV2HostileServerTest : public BindingFixture {
+protected:
+    void SetUp() override {
+        BindingFixture::SetUp();
+        content::Configuration::SetContentHost(server.url());
+    }
+
+    binding::BindingServiceClientV2& ClientWithCode(const std::string& code) {
+        auto& c = engine->CreateObject("_Scripts").AddComponent<binding::BindingServiceClientV2>();
+        Frame();  // Start
+        auto record = std::make_shared<binding::BindingDeviceIdentifier>();
+        record->longCode = code;
+        c.SetDeviceIdentifier(record);
+        return c;
+    }
+
+    std::string DeviceStatePath() const { return std::string("/api/v3/devices/") + kCode + "/"; }
+
+    testsupport::LocalHttpServer server;
+};
+
+TEST_F(BindingServiceClientV2HostileServerTest, TricklingDeviceStateEndsNotConnected) {
+    testsupport::LocalHttpServer::Reply reply;
+    reply.generatedBodyBytes = 1u << 20;
+    reply.holdEveryBytes = 16;
+    server.Route("GET", DeviceStatePath(), reply);
+    auto& client = ClientWithCode(kCode);
+    client.StartCheckIsBound(true);
+
+    // One piece every 20 s of game time: never a stall, yet never an end.
+    for (int round = 0; round < 20 && client.isCheckRunning(); ++round) {
+        const std::uint64_t sent = server.bodyBytesSent();
+        server.ReleaseStalls();
+        for (int i = 0; i < 2000 && server.bodyBytesSent() <= sent; ++i) http->WaitForActivity(5);
+        http->WaitForActivity(0);  // the piece is read at this game time
+        Frame(20.0);
+    }
+    EXPECT_FALSE(client.isCheckRunning());
+    EXPECT_EQ(client.state(), VRBH_State::NOTCONNECTED);
+    server.ReleaseStalls();
+}
+
+TEST_F(BindingServiceClientV2HostileServerTest, OversizedDeviceDocumentIsNotRead) {
+    testsupport::LocalHttpServer::Reply reply;
+    reply.generatedBodyBytes = BindingServiceClientV2::kMaxDocumentBytes + 1;
+    reply.contentType = "application/json";
+    server.Route("GET", DeviceStatePath(), reply);
+    auto& client = ClientWithCode(kCode);
+    client.StartCheckIsBound(true);
+    ASSERT_TRUE(StepUntil([&] { return !client.isCheckRunning(); }));
+    EXPECT_EQ(client.state(), VRBH_State::NOTCONNECTED);
+    EXPECT_FALSE(client.deviceIdentifier()->hasBeenBound);
 }
 
 }  // namespace

@@ -287,3 +287,54 @@ TEST(FaceDecoderPoolTest, DestroyingWhileDecodingJoinsTheWorkers) {
     EXPECT_LE(messages.size(), 6u);
     inbox.reset();
 }
+
+TEST(FaceDecoderPoolTest, FacesInFlightStayWithinTheMemoryBound) {
+    testsupport::TempDir tmp;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(tmp.file("face_" + std::to_string(i)));
+        ASSERT_TRUE(testsupport::WriteSolidPng(paths.back(), 64, 64, 10, 20, 30));
+    }
+    const std::uint64_t faceBytes = 64 * 64 * 4;
+    Gate gate;
+    engine::MessageInbox inbox;
+    FaceDecoderPool pool(inbox, kReceiver,
+                         {.threads = 3,
+                          .decode =
+                              [&](const std::string& path, std::string& error) {
+                                  gate.PassWhenOpen();
+                                  return platform::ImageDecoder::DecodeFile(path, error);
+                              },
+                          .maxPixelBytesInFlight = 2 * faceBytes});
+    for (int i = 0; i < 3; ++i) pool.loadImageReturnTexturePtrv2(paths[static_cast<std::size_t>(i)], "m", i);
+
+    // Every request is taken: two decode, the third waits for room.
+    ASSERT_TRUE(gate.WaitForArrivals(2));
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (gate.Arrived() + static_cast<int>(pool.WaitingForMemory()) < 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(pool.WaitingForMemory(), 1u);
+    EXPECT_EQ(gate.Arrived(), 2);
+
+    gate.Open();
+    ASSERT_TRUE(pool.WaitUntilIdle(kWait));
+    const auto answers = TakeAnswers(inbox);
+    ASSERT_EQ(answers.size(), 3u);
+    for (const auto& a : answers) EXPECT_NE(a.handle, 0u);
+    EXPECT_EQ(gate.Arrived(), 3);
+}
+
+TEST(FaceDecoderPoolTest, AFaceLargerThanTheBoundStillDecodesAlone) {
+    testsupport::TempDir tmp;
+    const std::string path = tmp.file("big");
+    ASSERT_TRUE(testsupport::WriteSolidPng(path, 64, 64, 1, 2, 3));
+    engine::MessageInbox inbox;
+    FaceDecoderPool pool(inbox, kReceiver, {.threads = 2, .maxPixelBytesInFlight = 100});
+    pool.loadImageReturnTexturePtrv2(path, "b", 0);
+    pool.loadImageReturnTexturePtrv2(path, "b", 1);
+    ASSERT_TRUE(pool.WaitUntilIdle(kWait));
+    const auto answers = TakeAnswers(inbox);
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& a : answers) EXPECT_NE(a.handle, 0u);
+}

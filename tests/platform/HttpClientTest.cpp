@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -418,6 +419,97 @@ TEST_F(HttpClientTest, StalledTransferEndsByTimeOut) {
         EXPECT_EQ(client.activeCount(), 0u);
         EXPECT_NEAR(clock->RealSeconds() - start, 5.1, 1e-9);
     }
+}
+
+TEST_F(HttpClientTest, AnswerPastTheMemoryLimitFailsWhole) {
+    struct Case {
+        const char* name;
+        int status;
+        std::uint64_t size;
+        bool chunked;  // no declared length: the limit holds while bytes arrive
+        std::optional<std::uint64_t> limit;  // the default when absent
+        bool ok;
+    };
+    const std::uint64_t defaultLimit = HttpRequest::kDefaultMaxBodyBytes;
+    const Case cases[] = {
+        {"declared length at the limit", 200, 100, false, 100, true},
+        {"declared length past the limit", 200, 101, false, 100, false},
+        {"chunked at the limit", 200, 100, true, 100, true},
+        {"chunked past the limit", 200, 5000, true, 100, false},
+        {"error page past the limit", 404, 5000, true, 100, false},
+        {"past the default limit", 200, defaultLimit + 1, true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        completions = 0;
+        LocalHttpServer::Reply reply;
+        reply.status = c.status;
+        reply.generatedBodyBytes = c.size;
+        reply.chunked = c.chunked;
+        server.Route("GET", "/body", reply);
+        auto request = HttpRequest::Get(server.url("/body"));
+        if (c.limit) request->SetMaxBodyBytes(*c.limit);
+        Run(request);
+        EXPECT_EQ(completions, 1);
+        if (c.ok) {
+            EXPECT_TRUE(request->ok()) << request->error().value_or("");
+            EXPECT_EQ(request->text(), Generated(c.size));
+        } else {
+            EXPECT_EQ(request->error(), "Response too large");
+            // Nothing cut short that could be read as the whole answer.
+            EXPECT_TRUE(request->text().empty());
+            EXPECT_LE(request->downloadedBytes(), c.size);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, DownloadIntoAFileIsNotBoundByTheMemoryLimit) {
+    LocalHttpServer::Reply reply;
+    reply.generatedBodyBytes = 5000;
+    reply.chunked = true;
+    server.Route("GET", "/file", reply);
+    const std::string file = tmp.file("file.temp");
+    auto request = HttpRequest::Get(server.url("/file"));
+    request->SetDownloadFile(file);
+    request->SetMaxBodyBytes(100);
+    Run(request);
+    EXPECT_TRUE(request->ok()) << request->error().value_or("");
+    EXPECT_EQ(ReadFile(file), Generated(5000));
+}
+
+TEST_F(HttpClientTest, EndlessHeadersFail) {
+    LocalHttpServer::Reply reply;
+    const std::string value(1000, 'h');
+    for (std::uint64_t i = 0; i <= HttpRequest::kMaxHeaderBytes / value.size(); ++i) {
+        reply.headers.emplace_back("X-Filler-" + std::to_string(i), value);
+    }
+    server.Route("GET", "/headers", reply);
+    auto request = Run(HttpRequest::Get(server.url("/headers")));
+    EXPECT_EQ(request->error(), "Response headers too large");
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(HttpClientTest, TrickleEndsByTheWholeTimeOut) {
+    LocalHttpServer::Reply reply;
+    reply.generatedBodyBytes = 100000;
+    reply.holdEveryBytes = 10;
+    server.Route("GET", "/trickle", reply);
+    auto request = HttpRequest::Get(server.url("/trickle"));
+    request->SetStallTimeout(30.0);
+    request->SetTimeout(100.0);
+    client.Send(request);
+    // A piece every 20 s never trips the stall rule; the whole time-out ends it.
+    for (int round = 0; round < 10 && !request->isDone(); ++round) {
+        const std::uint64_t had = request->downloadedBytes();
+        server.ReleaseStalls();
+        ASSERT_TRUE(client.PumpUntil([&] { return request->downloadedBytes() > had; }, kWaitMillis));
+        clock->Advance(20.0);
+        client.PollFrame();
+    }
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->error(), "Request timeout");
+    EXPECT_LT(request->downloadedBytes(), 100u);
+    server.ReleaseStalls();
 }
 
 TEST_F(HttpClientTest, AbortAndDisposeMidTransferRemoveThePartialFile) {

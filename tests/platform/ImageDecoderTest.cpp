@@ -325,6 +325,41 @@ TEST_F(ImageDecoderTest, OversizeImagesAreRefusedBeforeTheirPixelsAreAllocated) 
         << error;
 }
 
+TEST_F(ImageDecoderTest, DefaultCapsFitFacesAndThumbnails) {
+    // A face is 1536 pixels square; nothing the viewer shows needs a side past 4096.
+    const Bytes jpeg = EncodeJpeg(16, 16, testsupport::PatternPixels(16, 16));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"jpeg past the side", WithJpegSize(jpeg, 4097, 16), false},
+        {"png past the side", MakePng(4097, 1, 8, 6, {}), false},
+        {"png tall", MakePng(1, 4097, 8, 6, {}), false},
+        {"png at the side", EncodePng(4096, 1, testsupport::PatternPixels(4096, 1)), true},
+        {"a face", EncodePng(1536, 4, testsupport::PatternPixels(1536, 4)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(Decode(c.bytes, error) != nullptr, c.decodes) << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("too large"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, JpegWorkingMemoryIsCapped) {
+    // A progressive file keeps every coefficient of the picture; a baseline one a few rows.
+    const ImageLimits small{.maxJpegMemory = 64 << 10};
+    std::string error;
+    EXPECT_FALSE(Decode(MakeJpeg(512, 512, JCS_RGB, 3, 90, true), error, small));
+    EXPECT_NE(error.find("too much memory"), std::string::npos) << error;
+    EXPECT_TRUE(Decode(MakeJpeg(512, 512, JCS_RGB, 3, 90, false), error, small)) << error;
+    EXPECT_TRUE(Decode(MakeJpeg(512, 512, JCS_RGB, 3, 90, true), error)) << error;
+}
+
 TEST(ImageDecoderSniffTest, FormatComesFromTheFirstBytes) {
     EXPECT_EQ(ImageDecoder::Sniff(Bytes{0xFF, 0xD8, 0xFF, 0xE0}), ImageFormat::Jpeg);
     EXPECT_EQ(ImageDecoder::Sniff(Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), ImageFormat::Png);

@@ -54,6 +54,61 @@ TEST(JsonTextTest, MalformedTextIsAnErrorNotAnException) {
     }
 }
 
+namespace {
+
+// `depth` arrays or objects inside each other, around `inner`.
+std::string Nested(int depth, bool objects, const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += objects ? R"({"k":)" : "[";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += objects ? "}" : "]";
+    return text;
+}
+
+}  // namespace
+
+TEST(JsonTextTest, NestingIsRefusedPastTheDepthLimit) {
+    constexpr int kLimit = JsonText::kMaxDepth;
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Nested(kLimit, false), true},
+        {Nested(kLimit, true), true},
+        {Nested(kLimit + 1, false), false},
+        {Nested(kLimit + 1, true), false},
+        {Nested(kLimit - 1, false, "{}"), true},
+        {Nested(kLimit, false, "{}"), false},
+        // A document of a few hundred KB that would otherwise reach every dump.
+        {R"({"name":)" + Nested(200000, false) + "}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        for (auto duplicates : {JsonDuplicateKeys::KeepFirst, JsonDuplicateKeys::KeepLast}) {
+            std::string error;
+            auto parsed = JsonText::Parse(c.text, duplicates, &error);
+            EXPECT_EQ(parsed.has_value(), c.accepted) << error;
+            if (!c.accepted) {
+                EXPECT_FALSE(error.empty());
+            }
+        }
+        EXPECT_EQ(JsonText::ParseOrdered(c.text).has_value(), c.accepted);
+    }
+}
+
+TEST(JsonTextTest, BracketsInsideStringsDoNotCountAsNesting) {
+    // An escaped quote does not end the string; an escaped backslash before
+    // the closing quote does not escape it.
+    const std::string text = R"({"a":")" + std::string(500, '[') + R"(\"]]{{","b":[["\\"]]})";
+    EXPECT_TRUE(JsonText::DepthWithin(text, 3));
+    EXPECT_FALSE(JsonText::DepthWithin(text, 2));
+    auto parsed = JsonText::Parse(text, JsonDuplicateKeys::KeepFirst);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["a"].get<std::string>(), std::string(500, '[') + "\"]]{{");
+    EXPECT_EQ((*parsed)["b"][0][0].get<std::string>(), "\\");
+}
+
 TEST(JsonTextTest, OrderedDumpKeepsInsertionOrderByteForByte) {
     OrderedJson index;
     index["fprDeleteArrayQueue"] = OrderedJson::array({"zz", "abc"});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "MediaTestFixture.h"
 #include "support/LocalHttpServer.h"
@@ -217,3 +218,77 @@ TEST_F(ResourcePackageTest, AClipInAPackageOpensNothingButItself) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Rewrites the uncompressed size that the local header and the central
+// directory give the archive's only entry.
+void DeclareSize(const std::string& path, std::uint32_t size) {
+    std::string zip = ReadBytes(path);
+    const auto local = zip.find("PK\x03\x04");
+    const auto central = zip.find("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    PutLe32(zip, local + 22, size);
+    PutLe32(zip, central + 24, size);
+    WriteBytes(path, zip);
+}
+
+// Bytes deflate cannot shrink.
+std::string Noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x & 0xFF);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ResourcePackageTest, CompressedEntriesUnpackNoFurtherThanTheyMay) {
+    const std::size_t size = 2u << 20;
+    const std::string noise = Noise(size);
+    // A bomb: megabytes of zeros that deflate to a few kilobytes.
+    auto bomb = Open(MakeZip("bomb.vab", {{"clip.mp4", "", std::string(8u << 20, '\0'), true}}));
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(bomb->GetAllAssetNames(), std::vector<std::string>{"clip.mp4"});
+    EXPECT_FALSE(bomb->LoadVideoClip("clip.mp4"));
+
+    // An entry that goes on past the size its directory declares.
+    const std::string longer = MakeZip("longer.vab", {{"clip.mp4", "", noise, true}});
+    DeclareSize(longer, 1000);
+    auto package = Open(longer);
+    ASSERT_TRUE(package);
+    auto clip = package->LoadVideoClip("clip.mp4");
+    ASSERT_TRUE(clip);
+    std::string error;
+    EXPECT_FALSE(clip->OpenReader(nullptr, error));
+    EXPECT_EQ(error, "the package entry is longer than its directory says");
+    EXPECT_EQ(TempClipFiles(), 0u);
+
+    // The same entry with its true size unpacks whole.
+    auto honest = Open(MakeZip("honest.vab", {{"clip.mp4", "", noise, true}}));
+    ASSERT_TRUE(honest);
+    auto whole = honest->LoadVideoClip("clip.mp4");
+    ASSERT_TRUE(whole);
+    auto reader = whole->OpenReader(nullptr, error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->Size(), static_cast<std::int64_t>(size));
+}

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "support/LocalHttpServer.h"
 #include "support/MediaTestFiles.h"
 #include "support/TempDir.h"
 
@@ -80,3 +83,50 @@ TEST_F(VideoDecodeSessionTest, AJumpAheadSkipsStraightToTheDueFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(VideoDecodeSessionTest, OpensOnlyTrustedStreamsAndTheContainersItPlays) {
+    // The same clip as a transport stream, and a playlist that names it.
+    std::string error;
+    ASSERT_TRUE(MediaTestFiles::RunFfmpeg({"-i", dir.file("clip.mp4"), "-c", "copy", "-f", "mpegts", dir.file("clip.ts")},
+                                          error))
+        << error;
+    {
+        std::ofstream playlist(dir.file("list.m3u8"));
+        playlist << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.0,\nclip.ts\n#EXT-X-ENDLIST\n";
+    }
+    testsupport::LocalHttpServer::Reply reply;
+    reply.body = ReadAll(dir.file("clip.mp4"));
+    reply.contentType = "video/mp4";
+    testsupport::LocalHttpServer plain;
+    testsupport::LocalHttpServer untrusted(testsupport::LocalHttpServer::Scheme::HttpsSelfSigned);
+    plain.Route("GET", "/clip.mp4", reply);
+    untrusted.Route("GET", "/clip.mp4", reply);
+
+    struct Case {
+        std::string address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {dir.file("clip.mp4"), true},
+        {plain.url("/clip.mp4"), true},
+        {untrusted.url("/clip.mp4"), false},
+        {dir.file("clip.ts"), false},
+        {dir.file("list.m3u8"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        VideoDecodeSession session(platform::VideoSource{nullptr, c.address}, {});
+        ASSERT_TRUE(session.WaitUntilPrepared(kBound));
+        EXPECT_EQ(session.prepared(), c.opens) << session.error().value_or("");
+        EXPECT_EQ(session.error().has_value(), !c.opens);
+    }
+}

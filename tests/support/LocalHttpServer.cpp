@@ -84,6 +84,7 @@ struct LocalHttpServer::Impl {
     std::condition_variable wake;
     bool stopping = false;
     std::uint64_t releases = 0;
+    std::uint64_t bodyBytesSent = 0;
     std::map<std::pair<std::string, std::string>, Handler> routes;
     std::vector<RecordedRequest> recorded;
 
@@ -97,6 +98,14 @@ struct LocalHttpServer::Impl {
         } else {
             wake.wait(lock, done);
         }
+        return !stopping;
+    }
+
+    // Waits for a release after the one last seen; false when stopping.
+    bool HoldForNextRelease(std::uint64_t& seen) {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return stopping || releases != seen; });
+        seen = releases;
         return !stopping;
     }
 
@@ -140,7 +149,8 @@ void LocalHttpServer::Impl::Serve(const httplib::Request& req, httplib::Response
     }
     if (!typeGiven) res.set_header("Content-Type", reply.contentType);
 
-    const bool streamed = reply.generatedBodyBytes || reply.chunked || reply.stallAfterBytes || reply.closeAfterBytes;
+    const bool streamed = reply.generatedBodyBytes || reply.chunked || reply.stallAfterBytes || reply.closeAfterBytes ||
+                          reply.holdEveryBytes;
     if (streamed) {
         Stream(res, reply);
     } else {
@@ -154,6 +164,9 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
         std::optional<std::uint64_t> generated;
         std::optional<std::uint64_t> stallAt;
         std::optional<std::uint64_t> closeAt;
+        std::optional<std::uint64_t> holdEvery;
+        std::uint64_t heldAt = 0;
+        std::uint64_t releasesSeen = 0;
         bool stalled = false;
         // A release counts from the moment the reply began, so one that comes
         // before the stall point is reached is not lost.
@@ -168,7 +181,9 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
     {
         std::lock_guard lock(mutex);
         state->releasesAtStart = releases;
+        state->releasesSeen = releases;
     }
+    if (reply.holdEveryBytes && *reply.holdEveryBytes > 0) state->holdEvery = reply.holdEveryBytes;
 
     // Sends the next piece from `offset`; false drops the connection.
     auto sendFrom = [this, state](std::uint64_t offset, httplib::DataSink& sink) {
@@ -178,6 +193,10 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
             s.stalled = true;
             if (!Hold(std::nullopt, s.releasesAtStart)) return false;
         }
+        if (s.holdEvery && offset > 0 && offset % *s.holdEvery == 0 && offset != s.heldAt) {
+            s.heldAt = offset;
+            if (!HoldForNextRelease(s.releasesSeen)) return false;
+        }
         const std::uint64_t total = s.total();
         if (offset >= total) {
             sink.done();
@@ -186,6 +205,7 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
         std::uint64_t end = std::min(total, offset + kChunkBytes);
         if (s.stallAt && offset < *s.stallAt) end = std::min(end, *s.stallAt);
         if (s.closeAt && offset < *s.closeAt) end = std::min(end, *s.closeAt);
+        if (s.holdEvery) end = std::min(end, (offset / *s.holdEvery + 1) * *s.holdEvery);
         std::string piece;
         if (s.generated) {
             piece.resize(end - offset);
@@ -193,7 +213,10 @@ void LocalHttpServer::Impl::Stream(httplib::Response& res, const Reply& reply) {
         } else {
             piece = s.body.substr(offset, end - offset);
         }
-        return sink.write(piece.data(), piece.size());
+        if (!sink.write(piece.data(), piece.size())) return false;
+        std::lock_guard lock(mutex);
+        bodyBytesSent += piece.size();
+        return true;
     };
 
     const std::string type = res.get_header_value("Content-Type");
@@ -263,6 +286,11 @@ void LocalHttpServer::Route(const std::string& method, const std::string& path, 
 void LocalHttpServer::Route(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[{method, path}] = std::move(handler);
+}
+
+std::uint64_t LocalHttpServer::bodyBytesSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->bodyBytesSent;
 }
 
 void LocalHttpServer::ReleaseStalls() {

@@ -32,6 +32,9 @@ public:
         // After this many body bytes, hold until the server stops or ReleaseStalls()
         // is called (at the stall or at any time after the reply began).
         std::optional<std::uint64_t> stallAfterBytes{};
+        // A trickle: after every this many body bytes, hold until the next
+        // ReleaseStalls() (one release lets one more piece go).
+        std::optional<std::uint64_t> holdEveryBytes{};
         // After this many body bytes, drop the connection.
         std::optional<std::uint64_t> closeAfterBytes{};
     };
@@ -68,6 +71,9 @@ public:
 
     // Lets every reply that is holding at its stall point send the rest.
     void ReleaseStalls();
+
+    // Body bytes handed to the socket so far, over every reply.
+    std::uint64_t bodyBytesSent() const;
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
