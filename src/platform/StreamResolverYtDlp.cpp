@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -75,12 +78,21 @@ StreamResolverYtDlp::StreamResolverYtDlp() : StreamResolverYtDlp(Options{}) {}
 StreamResolverYtDlp::StreamResolverYtDlp(Options options)
     : options_(std::move(options)) {}
 
+void StreamResolverYtDlp::KillChild() {
+    std::lock_guard lock(childMutex_);
+    // Its group, and the child itself should it have left the group.
+    if (child_ > 0) {
+        ::kill(-child_, SIGKILL);
+        ::kill(child_, SIGKILL);
+    }
+}
+
 StreamResolverYtDlp::~StreamResolverYtDlp() {
     {
         std::lock_guard lock(childMutex_);
         stopping_ = true;
-        if (child_ > 0) ::kill(child_, SIGKILL);
     }
+    KillChild();
     worker_.RequestStop();
     jobsReady_.notify_all();
     worker_.Join();
@@ -193,7 +205,10 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    // Its own process group: a kill reaches what it started too.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr,
+                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
 
     pid_t pid = -1;
     int rc = 0;
@@ -214,14 +229,23 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
     std::string stdoutText;
     std::string stderrText;
     bool tooLong = false;
+    bool late = false;
+    const auto deadline = std::chrono::steady_clock::now() + options_.deadline;
     std::array<pollfd, 2> fds{pollfd{out.read, POLLIN, 0}, pollfd{err.read, POLLIN, 0}};
     std::array<char, 1 << 15> chunk{};
     int open = 2;
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) continue;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, chunk.data(), chunk.size());
@@ -240,17 +264,24 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
                 sink.append(chunk.data(), static_cast<std::size_t>(n));
             }
         }
-        if (tooLong) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
+        if (tooLong) break;
+    }
+    if (tooLong || late) KillChild();
+    // Wait for the end without reaping, then reap under the lock: while the
+    // child can still be signalled its pid cannot have gone to another process.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
     {
         std::lock_guard lock(childMutex_);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         child_ = -1;
+    }
+    if (late) {
+        error = options_.program + " took longer than " + std::to_string(options_.deadline.count()) + " ms";
+        return std::nullopt;
     }
     if (tooLong) {
         error = options_.program + " wrote more than " + std::to_string(options_.maxOutputBytes) + " bytes";

@@ -1,8 +1,11 @@
 // The binary form: what the device record file keeps of the experiences.
 #include "content/Serializer.h"
 
+#include <sys/resource.h>
+
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -179,10 +182,20 @@ TEST_F(SerializerTest, AFailedSaveKeepsTheOldFile) {
     VRE first;
     first.slug = "first";
     Serializer::Save(Path("keep.dat"), first);
-    std::filesystem::create_directory(platform::AtomicFile::TempPathFor(Path("keep.dat")));
     VRE second;
     second.slug = "second";
-    EXPECT_THROW(Serializer::Save(Path("keep.dat"), second), Zirko::SerializerError);
+    {
+        // The disk fills up half-way through the write.
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        EXPECT_THROW(Serializer::Save(Path("keep.dat"), second), Zirko::SerializerError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
     auto back = Serializer::Load<VRE>(Path("keep.dat"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->slug, "first");
