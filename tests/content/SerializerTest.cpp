@@ -1,11 +1,8 @@
 // The binary form: what the device record file keeps of the experiences.
 #include "content/Serializer.h"
 
-#include <sys/resource.h>
-
 #include <bit>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +12,7 @@
 #include "content/VRE.h"
 #include "engine/Debug.h"
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace content;
@@ -185,16 +183,8 @@ TEST_F(SerializerTest, AFailedSaveKeepsTheOldFile) {
     VRE second;
     second.slug = "second";
     {
-        // The disk fills up half-way through the write.
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 8;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        testsupport::FileSizeLimit diskFull(8);  // the disk fills up half-way through the write
         EXPECT_THROW(Serializer::Save(Path("keep.dat"), second), Zirko::SerializerError);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     auto back = Serializer::Load<VRE>(Path("keep.dat"));
     ASSERT_TRUE(back.has_value());
