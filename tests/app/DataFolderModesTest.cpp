@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,10 +63,13 @@ private:
     int settled_ = 0;
 };
 
-unsigned Mode(const fs::path& path) {
+// The permission bits in octal, "0600".
+std::string Mode(const fs::path& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return 07777;
-    return st.st_mode & 0777;
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    char text[8];
+    std::snprintf(text, sizeof text, "0%03o", st.st_mode & 0777);
+    return text;
 }
 
 TEST(DataFolderModesTest, AfterAStartTheFolderAndItsFilesAreTheOwnersAlone) {
@@ -116,13 +120,12 @@ TEST(DataFolderModesTest, AfterAStartTheFolderAndItsFilesAreTheOwnersAlone) {
                              "keystore/device_token.key"}) {
         EXPECT_TRUE(fs::is_regular_file(data / name)) << name << " (" << frames << " frames)";
     }
-    EXPECT_EQ(Mode(data), 0700u) << "the data folder";
+    EXPECT_EQ(Mode(data), "0700") << "the data folder";
     std::vector<std::string> seen;
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         const std::string name = fs::relative(entry.path(), data).string();
         seen.push_back(name);
-        const unsigned expected = entry.is_directory() ? 0700u : 0600u;
-        EXPECT_EQ(Mode(entry.path()), expected) << name;
+        EXPECT_EQ(Mode(entry.path()), entry.is_directory() ? "0700" : "0600") << name;
     }
     EXPECT_GE(seen.size(), 4u);
 

@@ -269,7 +269,7 @@ TEST_F(TimeManagerTest, ASilentServerGivesOneAttemptAndAFallbackThatRunsOnce) {
 class TimeFallbackBoundsTest : public TimeManagerTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TimeFallbackBoundsTest, AnImplausibleTimeLeavesTheDeviceClockInUse) {
-    ScriptedNtpPeer peer({std::nullopt});
+    ScriptedNtpPeer peer({Reply(0x1C, 0, 0, 0)});  // refused at once: the fallback runs
     UseNtpPeer(peer);
     testsupport::LocalHttpServer timeHost;
     timeHost.Route("GET", "/utc/now", testsupport::LocalHttpServer::Reply{200, {}, GetParam()});
