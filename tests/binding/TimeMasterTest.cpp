@@ -272,14 +272,16 @@ TEST_P(TimeFallbackBoundsTest, AnImplausibleTimeLeavesTheDeviceClockInUse) {
     ScriptedNtpPeer peer({Reply(0x1C, 0, 0, 0)});  // refused at once: the fallback runs
     UseNtpPeer(peer);
     testsupport::LocalHttpServer timeHost;
-    timeHost.Route("GET", "/utc/now", testsupport::LocalHttpServer::Reply{200, {}, GetParam()});
+    // Closed after the answer, so the server stops at once at the end.
+    timeHost.Route("GET", "/utc/now", testsupport::LocalHttpServer::Reply{200, {{"Connection", "close"}}, GetParam()});
     TimeMaster::SetTimeHost(timeHost.url());
 
     AddManager();
     Frame();
     TimeMaster::JoinWorker();
-    ASSERT_TRUE(StepUntil([&] { return timeHost.requestCount() == 1; }));
-    Seconds(1);
+    // The answer has arrived and the fallback has read it.
+    ASSERT_TRUE(StepUntil([&] { return timeHost.requestCount() == 1 && http->activeCount() == 0; }));
+    Frames(3);
     EXPECT_FALSE(TimeMaster::Synced()) << GetParam();
     EXPECT_EQ(TimeMaster::TimeDifference(), 0);
 }
