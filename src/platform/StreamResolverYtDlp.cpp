@@ -266,9 +266,28 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
         }
         if (tooLong) break;
     }
-    if (tooLong || late) KillChild();
     // Wait for the end without reaping, then reap under the lock: while the
     // child can still be signalled its pid cannot have gone to another process.
+    // A child that closed its output but runs on is held to the deadline too.
+    auto ended = [pid] {
+        siginfo_t info{};
+        int got = 0;
+        while ((got = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG)) < 0 &&
+               errno == EINTR) {
+        }
+        return got < 0 || info.si_pid == pid;
+    };
+    if (!tooLong && !late) {
+        while (!ended()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                late = true;
+                break;
+            }
+            ::poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 10)));
+        }
+    }
+    if (tooLong || late) KillChild();
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
