@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "analytics/SecretLogId.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
@@ -139,13 +140,14 @@ void SegmentIOMaster::Update() {
     if (!hooks().findDeviceLongCode) return;
     const std::optional<std::string> code = hooks().findDeviceLongCode();
     if (code && !code->empty() && userId.empty()) {
-        engine::Debug::Log("Setting userID to " + *code);
+        engine::Debug::Log("Setting userID to " + SecretLogId(*code));
         SetupIdentifyTraits(*code);
     }
 }
 
 void SegmentIOMaster::SetupIdentifyTraits(const std::string& id) {
-    engine::Debug::Log("SetupIdentifyTraits " + id);
+    // The code is the device's credential: only its short hash is logged.
+    engine::Debug::Log("SetupIdentifyTraits " + SecretLogId(id));
     userId = id;
     initialized = true;
     Guarded("SetupIdentifyTraits", [this] {

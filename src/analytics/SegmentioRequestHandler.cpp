@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "analytics/SecretLogId.h"
 #include "engine/Debug.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpRequest.h"
@@ -36,6 +37,13 @@ bool WWWRequestHandler::MakeRequest(const platform::OrderedJson& batch) {
     if (debugLogJson_) {
         platform::OrderedJson shown = batch;
         shown.erase("secret");  // the write key stays out of the log
+        // and so does the device code each message carries as its user id
+        if (auto messages = shown.find("batch"); messages != shown.end() && messages->is_array()) {
+            for (auto& message : *messages) {
+                auto id = message.is_object() ? message.find("userId") : message.end();
+                if (id != message.end() && id->is_string()) *id = SecretLogId(id->get<std::string>());
+            }
+        }
         engine::Debug::Log(Dump(shown));
     }
     auto request = platform::HttpRequest::PostRaw(host_ + "/v1/import", std::move(body), "application/json");

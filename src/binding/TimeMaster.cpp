@@ -15,6 +15,7 @@
 #include "engine/Debug.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpRequest.h"
+#include "platform/SecureRandom.h"
 #include "platform/Services.h"
 #include "platform/WorkerThread.h"
 
@@ -132,12 +133,20 @@ std::uint32_t TimeMaster::SwapEndianness(std::uint32_t x) {
     return ((x & 0x000000ffU) << 24) | ((x & 0x0000ff00U) << 8) | ((x & 0x00ff0000U) >> 8) | ((x & 0xff000000U) >> 24);
 }
 
-std::optional<DateTime> TimeMaster::ReadReply(std::span<const std::uint8_t> reply) {
+bool TimeMaster::IsPlausibleNetworkTime(DateTime t) {
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    return millis >= kEarliestNetworkMillis && millis < kLatestNetworkMillis;
+}
+
+std::optional<DateTime> TimeMaster::ReadReply(std::span<const std::uint8_t> reply, std::uint64_t sent) {
     if (reply.size() != kPacketBytes) return std::nullopt;
     const unsigned leap = reply[0] >> 6;
     const unsigned mode = reply[0] & 0x7U;
     const unsigned stratum = reply[1];
     if (leap == 3 || mode != 4 || stratum < 1 || stratum > 15) return std::nullopt;
+    // A reply that does not echo our stamp answers someone else, or no one.
+    const std::uint64_t originate = (static_cast<std::uint64_t>(Word(reply, 24)) << 32) | Word(reply, 28);
+    if (originate != sent) return std::nullopt;
     std::uint64_t seconds = Word(reply, 40);
     const std::uint64_t fraction = Word(reply, 44);
     if (seconds == 0 && fraction == 0) return std::nullopt;
@@ -145,7 +154,9 @@ std::optional<DateTime> TimeMaster::ReadReply(std::span<const std::uint8_t> repl
     if (seconds < (1ULL << 31)) seconds += 1ULL << 32;
     const std::uint64_t millis = seconds * 1000 + ((fraction * 1000) >> 32);
     const std::int64_t unixMillis = static_cast<std::int64_t>(millis) - static_cast<std::int64_t>(kUnixFromNtpSeconds * 1000);
-    return DateTime(std::chrono::milliseconds(unixMillis));
+    const DateTime t{std::chrono::milliseconds(unixMillis)};
+    if (!IsPlausibleNetworkTime(t)) return std::nullopt;
+    return t;
 }
 
 std::optional<DateTime> TimeMaster::GetNetworkTime() {
@@ -169,6 +180,14 @@ std::optional<DateTime> TimeMaster::GetNetworkTime() {
 
     std::array<std::uint8_t, kPacketBytes> request{};
     request[0] = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
+    // A random transmit stamp (it tells the server nothing of our clock):
+    // the reply must carry it back, so a forged one has to guess it.
+    try {
+        platform::SecureRandom::FillFromSystem(std::span<std::uint8_t>(request.data() + 40, 8));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const std::uint64_t sent = (static_cast<std::uint64_t>(Word(request, 40)) << 32) | Word(request, 44);
     if (::send(sock.get(), request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
         return std::nullopt;
     }
@@ -176,7 +195,7 @@ std::optional<DateTime> TimeMaster::GetNetworkTime() {
     std::array<std::uint8_t, kPacketBytes * 2> reply{};
     ssize_t got = ::recv(sock.get(), reply.data(), reply.size(), 0);
     if (got < 0) return std::nullopt;
-    return ReadReply(std::span<const std::uint8_t>(reply.data(), static_cast<std::size_t>(got)));
+    return ReadReply(std::span<const std::uint8_t>(reply.data(), static_cast<std::size_t>(got)), sent);
 }
 
 void TimeMaster::Publish(std::int64_t ticks) {
@@ -254,7 +273,7 @@ engine::Routine TimeMaster::CalculateTimeDifferenceV2(const engine::Clock* clock
     try {
         std::string body = Trimmed(request->text());
         auto parsed = content::ParseDateTime(body);
-        if (!parsed) co_return;
+        if (!parsed || !IsPlausibleNetworkTime(*parsed)) co_return;
         Publish(TicksBetween(*parsed, DeviceNow(*clock)));
         engine::Debug::Log(body);
     } catch (const std::exception&) {

@@ -56,12 +56,21 @@ public:
     // The HTTP fallback, at most once per Init.
     static engine::Routine CalculateTimeDifferenceV2(const engine::Clock* clock);
 
+    // Network time outside these bounds is refused from either source: a
+    // server cannot move the device's idea of now to where nothing this
+    // build shows can be dated (and codes would never, or always, expire).
+    static constexpr std::int64_t kEarliestNetworkMillis = 1704067200000;  // 2024-01-01T00:00:00Z
+    static constexpr std::int64_t kLatestNetworkMillis = 4859740800000;    // 2124-01-01T00:00:00Z
+    static bool IsPlausibleNetworkTime(DateTime t);
+
     // One SNTP exchange with the configured server; none on any failure.
+    // The request carries a random transmit stamp that the reply must echo.
     static std::optional<DateTime> GetNetworkTime();
-    // The transmit time of a reply, when the reply is well formed and
-    // plausible: 48 bytes, mode 4 (server), leap indicator not 3 (unsynced),
-    // stratum 1 to 15, transmit time not zero.
-    static std::optional<DateTime> ReadReply(std::span<const std::uint8_t> reply);
+    // The transmit time of a reply to the request whose transmit stamp was
+    // `sent`, when the reply is well formed and plausible: 48 bytes, mode 4
+    // (server), leap indicator not 3 (unsynced), stratum 1 to 15, `sent` in
+    // its originate field, transmit time not zero and within the bounds above.
+    static std::optional<DateTime> ReadReply(std::span<const std::uint8_t> reply, std::uint64_t sent);
     static std::uint32_t SwapEndianness(std::uint32_t x);
 
     // Waits for the SNTP worker (at teardown, before the clock goes).

@@ -1,6 +1,7 @@
 #include "binding/TokenVault.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "platform/AtomicFile.h"
 
 namespace binding {
 
@@ -99,38 +101,62 @@ std::string TokenVault::KeyPathFor(const std::string& persistentDataPath) {
     return persistentDataPath + "/keystore/device_token.key";
 }
 
-std::optional<TokenVault::Key> TokenVault::ReadKey() const {
+TokenVault::KeyRead TokenVault::ReadKey() const {
+    KeyRead result;
     Fd fd(::open(keyPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kKeyBytes)) {
-        return std::nullopt;
+    if (fd.get() < 0) {
+        const int err = errno;
+        if (err == ENOENT) result.status = KeyRead::Status::Missing;
+        result.why = std::strerror(err);
+        return result;
     }
-    Key key{};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        result.why = std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.why = "not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+        result.why = "owned by another user";
+    } else if ((st.st_mode & 077) != 0) {
+        result.why = "readable or writable by others";
+    } else if (st.st_size != static_cast<off_t>(kKeyBytes)) {
+        result.why = "not " + std::to_string(kKeyBytes) + " bytes long";
+    }
+    if (!result.why.empty()) return result;
     std::size_t got = 0;
-    while (got < key.size()) {
-        ssize_t n = ::read(fd.get(), key.data() + got, key.size() - got);
-        if (n <= 0) return std::nullopt;
+    while (got < result.key.size()) {
+        ssize_t n = ::read(fd.get(), result.key.data() + got, result.key.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            result.why = n < 0 ? std::strerror(errno) : "cut short";
+            return result;
+        }
         got += static_cast<std::size_t>(n);
     }
-    return key;
+    result.status = KeyRead::Status::Ok;
+    return result;
 }
 
-bool TokenVault::WriteNewKey(const Key& key) const {
+bool TokenVault::WriteNewKey(const Key& key, bool& exists) const {
+    exists = false;
     std::filesystem::path path(keyPath_);
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
         ::chmod(path.parent_path().c_str(), 0700);
     }
-    const std::string temp = keyPath_ + ".tmp";
-    ::unlink(temp.c_str());
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // A key write killed half-way left its temporary; there is no key, so
+    // no write of it can be in flight.
+    platform::AtomicFile::RemoveStaleTemp(keyPath_);
+    std::string temp;
+    Fd fd(platform::AtomicFile::CreateTemp(keyPath_, temp));
     if (fd.get() < 0) return false;
-    ::fchmod(fd.get(), 0600);
     std::size_t put = 0;
     while (put < key.size()) {
         ssize_t n = ::write(fd.get(), key.data() + put, key.size() - put);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::unlink(temp.c_str());
             return false;
@@ -139,8 +165,20 @@ bool TokenVault::WriteNewKey(const Key& key) const {
     }
     const bool synced = ::fsync(fd.get()) == 0;
     const bool closed = ::close(fd.release()) == 0;
-    if (!synced || !closed || ::rename(temp.c_str(), keyPath_.c_str()) != 0) {
+    if (!synced || !closed) {
         ::unlink(temp.c_str());
+        return false;
+    }
+    // Never over a key that is there: it may protect a stored token.
+    int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, keyPath_.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link refuses an existing name too.
+        rc = ::link(temp.c_str(), keyPath_.c_str());
+    }
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (rc != 0) {
+        exists = err == EEXIST;
         return false;
     }
     return true;
@@ -148,22 +186,31 @@ bool TokenVault::WriteNewKey(const Key& key) const {
 
 const TokenVault::Key* TokenVault::EnsureKey() {
     if (key_) return &*key_;
-    if (auto existing = ReadKey()) {
-        key_ = *existing;
-        return &*key_;
+    KeyRead existing = ReadKey();
+    if (existing.status == KeyRead::Status::Missing) {
+        Key fresh{};
+        try {
+            random_.Fill(fresh);
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(std::string("TokenVault: no random key: ") + e.what());
+            return nullptr;
+        }
+        bool exists = false;
+        if (WriteNewKey(fresh, exists)) {
+            key_ = fresh;
+            return &*key_;
+        }
+        if (!exists) {
+            engine::Debug::LogWarning("TokenVault: cannot keep the key in " + keyPath_);
+            return nullptr;
+        }
+        existing = ReadKey();  // another writer made one first: that one counts
     }
-    Key fresh{};
-    try {
-        random_.Fill(fresh);
-    } catch (const std::exception& e) {
-        engine::Debug::LogWarning(std::string("TokenVault: no random key: ") + e.what());
+    if (existing.status != KeyRead::Status::Ok) {
+        engine::Debug::LogWarning("TokenVault: the key file " + keyPath_ + " is refused: " + existing.why);
         return nullptr;
     }
-    if (!WriteNewKey(fresh)) {
-        engine::Debug::LogWarning("TokenVault: cannot keep the key in " + keyPath_);
-        return nullptr;
-    }
-    key_ = fresh;
+    key_ = existing.key;
     return &*key_;
 }
 

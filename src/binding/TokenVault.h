@@ -5,6 +5,11 @@
 // reads "enc1:" + base64(nonce | ciphertext | tag). Text without the mark is
 // a token saved in clear by an older build; it is accepted and protected at
 // the next save.
+//
+// A key is made only where none exists. A key file that cannot be read, is
+// of the wrong size, belongs to another user or that others may read is
+// refused (no token is kept or revealed) and left as it is: replacing it
+// would lose the token it protects.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -38,9 +43,17 @@ public:
 
 private:
     using Key = std::array<std::uint8_t, kKeyBytes>;
+    struct KeyRead {
+        enum class Status { Ok, Missing, Refused };
+        Status status = Status::Refused;
+        Key key{};
+        std::string why;
+    };
     const Key* EnsureKey();
-    std::optional<Key> ReadKey() const;
-    bool WriteNewKey(const Key& key) const;
+    KeyRead ReadKey() const;
+    // False when no key could be put in place; `exists` tells a key that
+    // another writer put there first.
+    bool WriteNewKey(const Key& key, bool& exists) const;
 
     std::string keyPath_;
     platform::SecureRandom random_;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/AddressForLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/PreferencesStore.h"
 
@@ -83,9 +84,6 @@ bool CacheFileNames::IsSystemFile(std::string_view name) {
     return false;
 }
 
-std::string CacheFileNames::AddressForLog(std::string_view url) {
-    const auto cut = url.find_first_of("?#");
-    return std::string(url.substr(0, cut));
-}
+std::string CacheFileNames::AddressForLog(std::string_view url) { return platform::AddressForLog(url); }
 
 }  // namespace content

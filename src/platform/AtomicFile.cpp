@@ -1,11 +1,16 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+
+#include "platform/SecureRandom.h"
 
 namespace platform {
 
@@ -64,16 +69,73 @@ void SyncFolder(const std::string& folder) {
     if (dir.valid()) ::fsync(dir.get());
 }
 
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kUniqueChars = 6;
+constexpr std::string_view kUniqueAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string BaseName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
-std::string AtomicFile::TempPathFor(const std::string& path) { return path + ".tmp"; }
+std::string AtomicFile::TempPathFor(const std::string& path) { return path + std::string(kTempSuffix); }
 
-FileResult AtomicFile::RemoveStaleTemp(const std::string& path) { return Remove(TempPathFor(path)); }
+int AtomicFile::CreateTemp(const std::string& path, std::string& temp) {
+    // Few tries: a clash of six random characters means something is wrong.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::array<std::uint8_t, kUniqueChars> bytes{};
+        try {
+            SecureRandom::FillFromSystem(bytes);
+        } catch (const std::exception&) {
+            errno = EAGAIN;
+            return -1;
+        }
+        std::string unique;
+        for (std::uint8_t b : bytes) unique += kUniqueAlphabet[b % kUniqueAlphabet.size()];
+        temp = path + "." + unique + std::string(kTempSuffix);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool AtomicFile::IsTempOf(const std::string& path, std::string_view name) {
+    const std::string base = BaseName(path);
+    if (name == base + std::string(kTempSuffix)) return true;  // an older build's fixed name
+    if (name.size() != base.size() + 1 + kUniqueChars + kTempSuffix.size()) return false;
+    if (name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
+    if (name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) return false;
+    for (char c : name.substr(base.size() + 1, kUniqueChars)) {
+        if (kUniqueAlphabet.find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+FileResult AtomicFile::RemoveStaleTemp(const std::string& path) {
+    const std::string folder = ParentFolder(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        if (errno == ENOENT) return FileResult::Ok();
+        return FileResult::Fail("cannot list " + folder + ": " + ErrnoText(errno));
+    }
+    FileResult result = FileResult::Ok();
+    while (dirent* entry = ::readdir(dir)) {
+        if (!IsTempOf(path, entry->d_name)) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT && result) {
+            result = FileResult::Fail("cannot delete " + folder + "/" + entry->d_name + ": " + ErrnoText(errno));
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
 
 FileResult AtomicFile::Write(const std::string& path, std::string_view bytes) {
-    const std::string temp = TempPathFor(path);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd.valid()) return FileResult::Fail("cannot create " + temp + ": " + ErrnoText(errno));
+    std::string temp;
+    Fd fd(CreateTemp(path, temp));
+    if (!fd.valid()) return FileResult::Fail("cannot create a temporary for " + path + ": " + ErrnoText(errno));
 
     int err = 0;
     bool written = WriteAll(fd.get(), bytes, err);

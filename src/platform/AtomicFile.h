@@ -3,9 +3,11 @@
 // temporary, are flushed to disk, and the temporary is renamed over the target.
 // A crash or a failed write leaves the previous file as it was.
 //
-// Writers of one target must not overlap (the temporary's name is fixed, so a
-// stale one left by a crash is simply overwritten by the next write, and the
-// one writer of a file removes it at start with RemoveStaleTemp).
+// A temporary has a name no one can guess ("<path>.XXXXXX.tmp"), is made
+// afresh (never an existing file, never through a symbolic link) and only
+// the owner may read it (0600), so the file it becomes is the owner's alone
+// too. A killed write leaves its temporary behind; the one writer of a file
+// removes those at start with RemoveStaleTemp.
 #include <string>
 #include <string_view>
 
@@ -38,10 +40,18 @@ public:
     static FileRead Read(const std::string& path);
     // Removes the file; a missing file is no failure.
     static FileResult Remove(const std::string& path);
-    // The sibling a write goes through first ("<path>.tmp").
+    // The fixed sibling name older builds wrote through ("<path>.tmp"); every
+    // temporary's name ends as this one does.
     static std::string TempPathFor(const std::string& path);
-    // Removes the temporary a killed write left; only while no write of
-    // `path` can be in flight. A missing temporary is no failure.
+    // Makes a fresh temporary beside `path` for writing (O_EXCL, O_NOFOLLOW,
+    // mode 0600) and returns its descriptor, or -1 with errno set. `temp`
+    // receives its path.
+    static int CreateTemp(const std::string& path, std::string& temp);
+    // Whether `name` (a name in the folder of `path`) is one of the
+    // temporaries of `path`, of this build or of an older one.
+    static bool IsTempOf(const std::string& path, std::string_view name);
+    // Removes the temporaries killed writes left; only while no write of
+    // `path` can be in flight. None at all is no failure.
     static FileResult RemoveStaleTemp(const std::string& path);
 };
 

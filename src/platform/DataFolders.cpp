@@ -1,7 +1,9 @@
 #include "platform/DataFolders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -34,11 +36,20 @@ std::optional<DataFolders> DataFolders::Open(const std::string& dataDir, const s
     std::string persistent = StripTrailingSlash(dataDir.empty() ? DefaultDataDir() : dataDir);
     std::string appData = StripTrailingSlash(appDataDir.empty() ? DefaultAppDataDir() : appDataDir);
     std::error_code ec;
-    fs::create_directories(persistent, ec);
-    if (ec || !fs::is_directory(persistent)) {
+    const fs::path folder(persistent);
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    ec.clear();
+    // The folder holds the device's credentials: only its owner may enter it.
+    if (::mkdir(persistent.c_str(), 0700) != 0 && errno != EEXIST) {
+        ec = std::error_code(errno, std::generic_category());
+    }
+    struct stat st {};
+    if (ec || ::stat(persistent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "cannot create the data folder " + persistent + (ec ? ": " + ec.message() : std::string());
         return std::nullopt;
     }
+    // One an older build made open to others is closed now.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) ::chmod(persistent.c_str(), st.st_mode & 0700);
     if (::access(persistent.c_str(), W_OK | X_OK) != 0) {
         error = "the data folder " + persistent + " is not writable";
         return std::nullopt;

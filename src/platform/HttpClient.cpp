@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "platform/AddressForLog.h"
 #include "platform/HttpTransfer.h"
 
 namespace platform {
@@ -55,7 +56,7 @@ HttpClient::~HttpClient() {
 std::shared_ptr<HttpRequest> HttpClient::Send(std::shared_ptr<HttpRequest> request) {
     if (!request) return request;
     if (request->sent_ || request->done_) {
-        if (!request->aborted_) engine::Debug::LogWarning("HttpClient:Send: request already sent: " + request->url_);
+        if (!request->aborted_) engine::Debug::LogWarning("HttpClient:Send: request already sent: " + AddressForLog(request->url_));
         return request;
     }
     request->sent_ = true;

@@ -56,9 +56,10 @@ public:
     // A later value for the same name replaces the earlier one. A name or value
     // holding CR, LF or NUL makes the request fail instead of being sent.
     void SetRequestHeader(std::string name, std::string value);
-    // Streams the body into this file while it arrives instead of into memory.
-    // The file is created (truncated) at Send and removed again if the transfer
-    // fails or is aborted; it stays only after a success.
+    // Streams the body into this file while it arrives instead of into memory:
+    // into a fresh temporary beside it (made at Send, only the owner may read
+    // it) that becomes the file only after a success. A failed or aborted
+    // transfer removes its temporary and leaves whatever was at the path.
     void SetDownloadFile(std::string path);
     // Time-outs, measured on the client's clock and checked at each poll; the
     // transfer then fails with an error. 0 (the default) means none.
@@ -97,11 +98,11 @@ public:
     const HttpHeaders& responseHeaders() const { return headers_; }
     std::optional<std::string> GetResponseHeader(std::string_view name) const { return headers_.Get(name); }
     // The body as received. For a download, empty on success; on an error status
-    // it holds the error body (up to 1 MiB) and the file is removed.
+    // it holds the error body (up to 1 MiB) and no file is written.
     const std::string& text() const { return body_; }
     std::span<const std::uint8_t> bytes() const;
 
-    // Stops a running transfer: no completion, the partial file is removed,
+    // Stops a running transfer: no completion, the partial temporary is removed,
     // error() becomes "Request aborted" and isDone() true. A request not yet
     // sent will never be sent. Does nothing once done.
     void Abort();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
 #include "platform/HttpRequest.h"
 
 namespace platform::detail {
@@ -142,8 +143,8 @@ void HttpTransfer::Detach() {
 
 void HttpTransfer::RemovePartialFile() {
     file.reset();
-    if (fileCreated) ::unlink(request.downloadFile_.c_str());
-    fileCreated = false;
+    if (!tempFile.empty()) ::unlink(tempFile.c_str());
+    tempFile.clear();
 }
 
 std::optional<std::string> HttpTransfer::Prepare() {
@@ -208,10 +209,15 @@ std::optional<std::string> HttpTransfer::Prepare() {
     startedAt = lastByteAt = clock->RealSeconds();
 
     if (!r.downloadFile_.empty()) {
-        const int fd = ::open(r.downloadFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return "Cannot write file " + r.downloadFile_ + ": " + std::strerror(errno);
+        // One transfer per download file at a time: what an earlier, killed
+        // run of it left goes now.
+        AtomicFile::RemoveStaleTemp(r.downloadFile_);
+        const int fd = AtomicFile::CreateTemp(r.downloadFile_, tempFile);
+        if (fd < 0) {
+            tempFile.clear();
+            return "Cannot write file " + r.downloadFile_ + ": " + std::strerror(errno);
+        }
         file = UniqueFd(fd);
-        fileCreated = true;
     }
     return std::nullopt;
 }
@@ -327,12 +333,17 @@ void HttpTransfer::Complete(CURLcode result) {
     } else if (code >= 400 || (download && (code < 200 || code >= 300))) {
         r.error_ = StatusErrorText(code, reason);
     }
-    if (r.error_ && download) {
-        RemovePartialFile();
-    } else {
-        file.reset();
-        fileCreated = false;
+    if (download && !r.error_ && !tempFile.empty()) {
+        const int closed = file ? ::close(file.release()) : 0;
+        if (closed != 0) {
+            r.error_ = "Cannot write file " + r.downloadFile_ + ": " + std::strerror(errno);
+        } else if (::rename(tempFile.c_str(), r.downloadFile_.c_str()) != 0) {
+            r.error_ = "Cannot write file " + r.downloadFile_ + ": " + std::strerror(errno);
+        } else {
+            tempFile.clear();
+        }
     }
+    if (download) RemovePartialFile();
 }
 
 std::optional<std::string> HttpTransfer::CheckTimeouts() const {

@@ -43,6 +43,11 @@ public:
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
     void reset();
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;
@@ -88,7 +93,10 @@ struct HttpTransfer {
     CurlEasy easy;
     CurlSlist headerList;
     UniqueFd file;
-    bool fileCreated = false;  // only a file this transfer made is ever removed
+    // The body goes to a fresh temporary beside the download file, renamed
+    // onto it only after a success: a failure removes what this transfer
+    // made and nothing else.
+    std::string tempFile;
     std::weak_ptr<HttpMulti> multi;
     bool attached = false;
     bool bodyStarted = false;

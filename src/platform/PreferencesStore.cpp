@@ -1,6 +1,12 @@
 #include "platform/PreferencesStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <limits>
@@ -48,6 +54,19 @@ void PreferencesStore::StmtFinalize::operator()(sqlite3_stmt* stmt) const { sqli
 std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path, std::string& error) {
     std::unique_ptr<PreferencesStore> store(new PreferencesStore());
     store->path_ = path;
+    // The store holds the device's code: made for its owner alone (SQLite
+    // gives its journal the same mode), and one an older build left open to
+    // others is closed. An in-memory store (":memory:") has no file.
+    if (!path.empty() && path.front() != ':') {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = "cannot open the preferences store " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);

@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -77,12 +80,21 @@ StreamResolverYtDlp::StreamResolverYtDlp() : StreamResolverYtDlp(Options{}) {}
 StreamResolverYtDlp::StreamResolverYtDlp(Options options)
     : options_(std::move(options)) {}
 
+void StreamResolverYtDlp::KillChild() {
+    std::lock_guard lock(childMutex_);
+    // Its group, and the child itself should it have left the group.
+    if (child_ > 0) {
+        ::kill(-child_, SIGKILL);
+        ::kill(child_, SIGKILL);
+    }
+}
+
 StreamResolverYtDlp::~StreamResolverYtDlp() {
     {
         std::lock_guard lock(childMutex_);
         stopping_ = true;
-        if (child_ > 0) ::kill(child_, SIGKILL);
     }
+    KillChild();
     worker_.RequestStop();
     jobsReady_.notify_all();
     worker_.Join();
@@ -195,7 +207,10 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    // Its own process group: a kill reaches what it started too.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr,
+                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
 
     pid_t pid = -1;
     int rc = 0;
@@ -216,14 +231,23 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
     std::string stdoutText;
     std::string stderrText;
     bool tooLong = false;
+    bool late = false;
+    const auto deadline = std::chrono::steady_clock::now() + options_.deadline;
     std::array<pollfd, 2> fds{pollfd{out.read, POLLIN, 0}, pollfd{err.read, POLLIN, 0}};
     std::array<char, 1 << 15> chunk{};
     int open = 2;
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) continue;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, chunk.data(), chunk.size());
@@ -242,17 +266,43 @@ std::optional<std::string> StreamResolverYtDlp::Run(const std::string& address, 
                 sink.append(chunk.data(), static_cast<std::size_t>(n));
             }
         }
-        if (tooLong) {
-            ::kill(pid, SIGKILL);
-            break;
+        if (tooLong) break;
+    }
+    // Wait for the end without reaping, then reap under the lock: while the
+    // child can still be signalled its pid cannot have gone to another process.
+    // A child that closed its output but runs on is held to the deadline too.
+    auto ended = [pid] {
+        siginfo_t info{};
+        int got = 0;
+        while ((got = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG)) < 0 &&
+               errno == EINTR) {
+        }
+        return got < 0 || info.si_pid == pid;
+    };
+    if (!tooLong && !late) {
+        while (!ended()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                late = true;
+                break;
+            }
+            ::poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 10)));
         }
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (tooLong || late) KillChild();
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
+    int status = 0;
     {
         std::lock_guard lock(childMutex_);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         child_ = -1;
+    }
+    if (late) {
+        error = options_.program + " took longer than " + std::to_string(options_.deadline.count()) + " ms";
+        return std::nullopt;
     }
     if (tooLong) {
         error = options_.program + " wrote more than " + std::to_string(options_.maxOutputBytes) + " bytes";

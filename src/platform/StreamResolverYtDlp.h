@@ -2,9 +2,13 @@
 // The stream resolver over yt-dlp, started with an argument vector (no
 // shell) on a named worker thread, one resolution at a time. Its JSON
 // manifest is read from its standard output (bounded). When the program is
-// not installed every resolution answers "not available". The worker starts
-// with the first resolution; destroying the resolver kills a running yt-dlp
-// and joins the worker.
+// not installed every resolution answers "not available". A run has an
+// overall deadline. The worker starts with the first resolution; destroying
+// the resolver kills a running yt-dlp and joins the worker.
+//
+// The program runs in a process group of its own, killed as a whole. The
+// child is only ever signalled while it has not been reaped, so a pid the
+// system has given to another process is never hit.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +28,9 @@ public:
         // A name looked up on PATH, or a path.
         std::string program = "yt-dlp";
         std::size_t maxOutputBytes = 32u << 20;
+        // A run still going after this long is killed and the resolution
+        // fails, so one hung run cannot hold up the ones after it.
+        std::chrono::milliseconds deadline = std::chrono::minutes(2);
     };
 
     StreamResolverYtDlp();
@@ -54,6 +61,8 @@ private:
     void Work(std::stop_token stop);
     // Runs the program; its standard output, or empty with `error` set.
     std::optional<std::string> Run(const std::string& address, std::string& error);
+    // Kills the running child's process group, if a child is running.
+    void KillChild();
 
     Options options_;
     std::mutex jobsMutex_;
@@ -62,7 +71,7 @@ private:
     bool busy_ = false;
     std::condition_variable_any idle_;
     std::mutex childMutex_;
-    pid_t child_ = -1;
+    pid_t child_ = -1;  // a child not yet reaped, -1 otherwise
     bool stopping_ = false;
     WorkerThread worker_;  // last
 };

@@ -19,6 +19,7 @@
 #include "engine/MeshCollider.h"
 #include "engine/Transform.h"
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalHttpServer.h"
 #include "viewer/SkyMeshGeometry.h"
 
@@ -449,10 +450,11 @@ TEST_F(HeatmapRecorderTest, CacheSurvivesARestartAndAFailedSaveIsTracked) {
     ASSERT_EQ(kept.size(), 2u);  // the oldest went at the save
     EXPECT_EQ(kept[0].timestamp, 1);
 
-    std::filesystem::create_directory(scene.tmp.file("ha_cache.idx.tmp"));
-    std::ofstream(scene.tmp.file("ha_cache.idx.tmp/x")) << "x";
     engine::ScopedLogCapture log;
-    again.SaveCache();
+    {
+        testsupport::FileSizeLimit diskFull(8);  // the disk is full
+        again.SaveCache();
+    }
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "ZAHeatmapAnalytics:SaveCache: "));
     ASSERT_FALSE(scene.events->names.empty());
     EXPECT_EQ(scene.events->names.back().rfind("ZAHeatmapAnalytics:SaveCache: ", 0), 0u);

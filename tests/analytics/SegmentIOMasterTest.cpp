@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/SecretLogId.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -148,7 +149,9 @@ TEST_F(SegmentIOMasterTest, StoredLongCodeIdentifiesWithTheTraitsAtCreation) {
     SegmentIOMaster& tracker = SegmentIOMaster::getInstance();
     EXPECT_TRUE(tracker.initialized);
     EXPECT_EQ(tracker.userId, "STORED42");
-    EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "SetupIdentifyTraits STORED42"));
+    // The code is the device's credential: the log shows its short hash only.
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "SetupIdentifyTraits " + analytics::SecretLogId("STORED42")));
+    EXPECT_FALSE(log->Contains("STORED42"));
     ASSERT_EQ(client->messages.size(), 1u);
     const auto& identify = client->messages[0];
     EXPECT_EQ(identify.kind, "identify");
@@ -172,7 +175,8 @@ TEST_F(SegmentIOMasterTest, FirstRunIdentifiesOnceTheBindingClientHasACode) {
     engine::ScopedLogCapture log;
     code = "FRESHCODE";
     Frame();
-    EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "Setting userID to FRESHCODE"));
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Log, "Setting userID to " + analytics::SecretLogId("FRESHCODE")));
+    EXPECT_FALSE(log->Contains("FRESHCODE"));
     ASSERT_EQ(client->messages.size(), 1u);
     EXPECT_EQ(client->messages[0].userId, "FRESHCODE");
     EXPECT_EQ(tracker.userId, "FRESHCODE");

@@ -1,4 +1,5 @@
 #include "analytics/SegmentioEventClient.h"
+#include "analytics/SecretLogId.h"
 
 #include <gtest/gtest.h>
 
@@ -144,9 +145,12 @@ TEST_F(SegmentioClientTest, ExactImportBodyAndHeaders) {
               R"js("os":{"version":"8.1.0","name":"Android"},"screen":{"width":1920,"height":1080,"density":420.0},)js"
               R"js("locale":"en-US","userAgent":"GoogleAnalytics/10.2.98 (Linux; U; Android 8.1.0;en-US; X100)"},)js"
               R"js("userId":"LC","event":"VREViewPressed","properties":{"category":"Interaction","label":"LobbyVRE","value":3}}]})js");
-    // The logged body leaves the write key out.
+    // The logged body leaves the write key out, and the device code (the user
+    // id) shows only as its short hash.
     EXPECT_TRUE(log->Contains(R"js({"context":{"library":"analytics-android"},"batch":[)js"));
     EXPECT_FALSE(log->Contains("KEY"));
+    EXPECT_FALSE(log->Contains(R"js("userId":"LC")js"));
+    EXPECT_TRUE(log->Contains("\"userId\":\"" + analytics::SecretLogId("LC") + "\""));
 }
 
 TEST_F(SegmentioClientTest, QueueTakesOneBeyondItsCapacityThenDrops) {

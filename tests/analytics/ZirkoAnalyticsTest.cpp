@@ -12,6 +12,7 @@
 #include "content/Configuration.h"
 #include "engine/Debug.h"
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalHttpServer.h"
 
 using analytics::ZAFprFact;
@@ -268,12 +269,12 @@ TEST_F(ZirkoAnalyticsTest, AFailedSaveKeepsTheOldFileAndIsTracked) {
     WriteCache({Fact("kept", "r")});
     const std::string before = CacheText();
     ZirkoAnalytics& za = ZirkoAnalytics::instance();
-    // A folder where the temporary sibling should go makes the write fail.
-    std::filesystem::create_directory(scene.tmp.file("za_view_cache.idx.tmp"));
-    std::ofstream(scene.tmp.file("za_view_cache.idx.tmp/x")) << "x";
     engine::ScopedLogCapture log;
     za.viewCache.viewCacheList.push_back(Fact("more", "r"));
-    za.SaveCache();
+    {
+        testsupport::FileSizeLimit diskFull(8);  // a full disk makes the write fail
+        za.SaveCache();
+    }
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "ZirkoAnalytics:SaveCache: "));
     EXPECT_EQ(CacheText(), before);
     ASSERT_FALSE(scene.events->names.empty());

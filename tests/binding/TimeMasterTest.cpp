@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -32,9 +33,10 @@ using binding::TimeMaster;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSeconds2024 = 3913056000U;  // 2024-01-01T00:00:00Z since 1900
+constexpr std::uint64_t kSent = 0x8D2F4A6B1C3E5071ULL;  // the request's transmit stamp
 
 Bytes Reply(std::uint8_t first, std::uint8_t stratum, std::uint32_t seconds, std::uint32_t fraction,
-            std::size_t size = 48) {
+            std::size_t size = 48, std::uint64_t originate = kSent) {
     Bytes b(size, 0);
     if (size > 0) b[0] = first;
     if (size > 1) b[1] = stratum;
@@ -45,6 +47,8 @@ Bytes Reply(std::uint8_t first, std::uint8_t stratum, std::uint32_t seconds, std
         b[at + 2] = static_cast<std::uint8_t>(v >> 8);
         b[at + 3] = static_cast<std::uint8_t>(v);
     };
+    put(24, static_cast<std::uint32_t>(originate >> 32));
+    put(28, static_cast<std::uint32_t>(originate));
     put(40, seconds);
     put(44, fraction);
     return b;
@@ -69,12 +73,15 @@ TEST(TimeMasterReply, OnlyWellFormedAndPlausibleRepliesCount) {
         {"client mode", Reply(0x1B, 2, kSeconds2024, 0), nullptr},
         {"broadcast mode", Reply(0x1D, 2, kSeconds2024, 0), nullptr},
         {"zero transmit time", Reply(kServer, 2, 0, 0), nullptr},
+        {"our stamp not echoed", Reply(kServer, 2, kSeconds2024, 0, 48, kSent ^ 1), nullptr},
+        {"no originate at all", Reply(kServer, 2, kSeconds2024, 0, 48, 0), nullptr},
+        {"the last moment of 2023", Reply(kServer, 2, kSeconds2024 - 1, 0), nullptr},
         {"47 bytes", Reply(kServer, 2, kSeconds2024, 0, 47), nullptr},
         {"49 bytes", Reply(kServer, 2, kSeconds2024, 0, 49), nullptr},
         {"empty", Bytes{}, nullptr},
     };
     for (const auto& row : rows) {
-        auto t = TimeMaster::ReadReply(row.reply);
+        auto t = TimeMaster::ReadReply(row.reply, kSent);
         if (row.expected) {
             ASSERT_TRUE(t) << row.name;
             EXPECT_EQ(content::FormatDateTime(*t), row.expected) << row.name;
@@ -104,10 +111,14 @@ TEST(TimeMasterSettings, NtpServerTakesHostAndPort) {
 }
 
 // A UDP peer on 127.0.0.1 that answers each datagram with the next scripted
-// reply (none: it stays silent) and keeps what it was sent.
+// reply (none: it stays silent) and keeps what it was sent. As a server does,
+// it copies the request's transmit stamp into the reply's originate field,
+// unless told to answer blind (as a forger that never saw the request).
 class ScriptedNtpPeer {
 public:
-    explicit ScriptedNtpPeer(std::vector<std::optional<Bytes>> replies) : replies_(std::move(replies)) {
+    enum class Originate { Echo, Blind };
+    explicit ScriptedNtpPeer(std::vector<std::optional<Bytes>> replies, Originate originate = Originate::Echo)
+        : replies_(std::move(replies)), echo_(originate == Originate::Echo) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -145,7 +156,8 @@ private:
                 received_.emplace_back(buf.begin(), buf.begin() + n);
             }
             if (next < replies_.size() && replies_[next]) {
-                const Bytes& r = *replies_[next];
+                Bytes r = *replies_[next];
+                if (echo_ && n >= 48 && r.size() >= 32) std::copy(buf.begin() + 40, buf.begin() + 48, r.begin() + 24);
                 ::sendto(fd_, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
             }
             ++next;
@@ -153,6 +165,7 @@ private:
     }
 
     std::vector<std::optional<Bytes>> replies_;
+    bool echo_ = true;
     int fd_ = -1;
     int port_ = 0;
     mutable std::mutex mutex_;
@@ -161,20 +174,34 @@ private:
 };
 
 TEST(TimeMasterExchange, OneRequestOfVersionThreeAndTheReplyChecked) {
-    ScriptedNtpPeer good({Reply(kServer, 2, kSeconds2024, 0x80000000U)});
+    ScriptedNtpPeer good({Reply(kServer, 2, kSeconds2024, 0x80000000U), Reply(kServer, 2, kSeconds2024, 0)});
     TimeMaster::Reset();
     ASSERT_TRUE(TimeMaster::SetNtpServer("127.0.0.1:" + std::to_string(good.port())));
     auto t = TimeMaster::GetNetworkTime();
     ASSERT_TRUE(t);
     EXPECT_EQ(content::FormatDateTime(*t), "2024-01-01T00:00:00.500000Z");
+    ASSERT_TRUE(TimeMaster::GetNetworkTime());
     auto sent = good.received();
-    ASSERT_EQ(sent.size(), 1u);
-    Bytes expected(48, 0);
-    expected[0] = 0x1B;
-    EXPECT_EQ(sent.front(), expected);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const Bytes& request : sent) {
+        ASSERT_EQ(request.size(), 48u);
+        EXPECT_EQ(request[0], 0x1B);
+        EXPECT_EQ(Bytes(request.begin() + 1, request.begin() + 40), Bytes(39, 0)) << "nothing of our clock";
+    }
+    const Bytes stamp1(sent[0].begin() + 40, sent[0].end());
+    const Bytes stamp2(sent[1].begin() + 40, sent[1].end());
+    EXPECT_NE(stamp1, Bytes(8, 0)) << "a transmit stamp a forger must guess";
+    EXPECT_NE(stamp1, stamp2) << "a fresh one each request";
 
     ScriptedNtpPeer longReply({Reply(kServer, 2, kSeconds2024, 0, 60)});
     ASSERT_TRUE(TimeMaster::SetNtpServer("127.0.0.1:" + std::to_string(longReply.port())));
+    EXPECT_FALSE(TimeMaster::GetNetworkTime());
+
+    // A well-formed reply that does not carry our stamp back is no answer.
+    ScriptedNtpPeer forger({Reply(kServer, 2, kSeconds2024, 0, 48, 0), Reply(kServer, 2, kSeconds2024, 0)},
+                           ScriptedNtpPeer::Originate::Blind);
+    ASSERT_TRUE(TimeMaster::SetNtpServer("127.0.0.1:" + std::to_string(forger.port())));
+    EXPECT_FALSE(TimeMaster::GetNetworkTime());
     EXPECT_FALSE(TimeMaster::GetNetworkTime());
 
     TimeMaster::Reset();
@@ -237,6 +264,31 @@ TEST_F(TimeManagerTest, ASilentServerGivesOneAttemptAndAFallbackThatRunsOnce) {
     EXPECT_FALSE(TimeMaster::hasExpired(deviceNow + std::chrono::seconds(1), *clock));
     EXPECT_EQ(TimeMaster::ActualTime(deviceNow), deviceNow);
 }
+
+// The fallback is held to the same bounds as a time server.
+class TimeFallbackBoundsTest : public TimeManagerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TimeFallbackBoundsTest, AnImplausibleTimeLeavesTheDeviceClockInUse) {
+    ScriptedNtpPeer peer({Reply(0x1C, 0, 0, 0)});  // refused at once: the fallback runs
+    UseNtpPeer(peer);
+    testsupport::LocalHttpServer timeHost;
+    // Closed after the answer, so the server stops at once at the end.
+    timeHost.Route("GET", "/utc/now", testsupport::LocalHttpServer::Reply{200, {{"Connection", "close"}}, GetParam()});
+    TimeMaster::SetTimeHost(timeHost.url());
+
+    AddManager();
+    Frame();
+    TimeMaster::JoinWorker();
+    // The answer has arrived and the fallback has read it.
+    ASSERT_TRUE(StepUntil([&] { return timeHost.requestCount() == 1 && http->activeCount() == 0; }));
+    Frames(3);
+    EXPECT_FALSE(TimeMaster::Synced()) << GetParam();
+    EXPECT_EQ(TimeMaster::TimeDifference(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, TimeFallbackBoundsTest,
+                         ::testing::Values("2023-12-31T23:59:59Z", "1900-01-01T00:00:00Z", "2124-01-01T00:00:00Z",
+                                           "9999-12-31T23:59:59Z"));
 
 TEST_F(TimeManagerTest, TheFirstManagerIsKeptAndALaterOneDestroysItself) {
     ScriptedNtpPeer peer({Reply(kServer, 2, kSeconds2024, 0)});

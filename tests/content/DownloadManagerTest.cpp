@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "platform/AtomicFile.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpRequest.h"
 #include "RuntimeFixture.h"
@@ -160,12 +161,21 @@ TEST_F(DownloadManagerTest, AbortDuringATransferCallsNothingAndLeavesNoPartialFi
     dm->Push(Req("/slow", "next.vab"));
     dm->Excute();
     ASSERT_TRUE(RunUntil([&] { return dm->CurrentProgress() > 0.0f; }));
-    ASSERT_TRUE(Exists("big.vab.temp"));
+    // The bytes go to a temporary of the transfer's ".temp" file.
+    auto partial = [&] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+            n += platform::AtomicFile::IsTempOf(DataFile("big.vab.temp"), entry.path().filename().string()) ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(partial(), 1u);
     dm->Abort();
     EXPECT_FALSE(dm->isDownloading);
     EXPECT_EQ(dm->QueuedCount(), 0u);
     Frames(5);
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(partial(), 0u);
     EXPECT_FALSE(Exists("big.vab.temp"));
     EXPECT_FALSE(Exists("big.vab"));
 

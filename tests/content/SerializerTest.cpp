@@ -12,6 +12,7 @@
 #include "content/VRE.h"
 #include "engine/Debug.h"
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace content;
@@ -179,10 +180,12 @@ TEST_F(SerializerTest, AFailedSaveKeepsTheOldFile) {
     VRE first;
     first.slug = "first";
     Serializer::Save(Path("keep.dat"), first);
-    std::filesystem::create_directory(platform::AtomicFile::TempPathFor(Path("keep.dat")));
     VRE second;
     second.slug = "second";
-    EXPECT_THROW(Serializer::Save(Path("keep.dat"), second), Zirko::SerializerError);
+    {
+        testsupport::FileSizeLimit diskFull(8);  // the disk fills up half-way through the write
+        EXPECT_THROW(Serializer::Save(Path("keep.dat"), second), Zirko::SerializerError);
+    }
     auto back = Serializer::Load<VRE>(Path("keep.dat"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->slug, "first");

@@ -114,13 +114,17 @@ protected:
 
     // What a start of the app finds: only the three files and the token key
     // (a key's temporary only while there is no key: the next key write
-    // replaces it).
+    // removes it).
     void ExpectCleanStart() const {
         const std::set<std::string> allowed = {"vrcss.dat", "backup_binding.bak", "fpr_cache.idx",
                                                "keystore/device_token.key"};
         const bool hasKey = fs::exists(binding::TokenVault::KeyPathFor(data.str()));
         for (const std::string& name : FolderEntries(data.path())) {
-            if (name == "keystore/device_token.key.tmp" && !hasKey) continue;
+            const std::string keyName = "keystore/device_token.key";
+            if (!hasKey && name.starts_with("keystore/") &&
+                platform::AtomicFile::IsTempOf(keyName, name.substr(std::string("keystore/").size()))) {
+                continue;
+            }
             EXPECT_TRUE(allowed.contains(name)) << "left behind: " << name;
         }
     }

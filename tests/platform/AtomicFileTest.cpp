@@ -1,17 +1,21 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using platform::AtomicFile;
 using platform::FileRead;
+using testsupport::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -28,28 +32,15 @@ std::string Slurp(const std::string& path) {
     return bytes;
 }
 
-// Lowers the process's file-size limit, so a write past it fails the way a
-// full disk does; restored on exit.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
+// The temporaries of `path` in its folder.
+std::vector<std::string> Temporaries(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (AtomicFile::IsTempOf(path, name)) names.push_back(name);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+    return names;
+}
 
 }  // namespace
 
@@ -69,7 +60,7 @@ TEST(AtomicFileTest, WritesAndReadsBytesWhole) {
     read = AtomicFile::Read(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read.bytes, "");
-    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(path)));
+    EXPECT_TRUE(Temporaries(path).empty());
 }
 
 TEST(AtomicFileTest, ReadTellsMissingFromUnreadable) {
@@ -115,19 +106,69 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         if (hasOld) {
             EXPECT_EQ(Slurp(path), "old contents");
         }
-        EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(path)));
+        if (fs::exists(fs::path(path).parent_path())) {
+            EXPECT_TRUE(Temporaries(path).empty());
+        }
     }
 }
 
-TEST(AtomicFileTest, StaleTemporaryFromACrashIsOverwritten) {
+TEST(AtomicFileTest, StaleTemporariesStayOutOfTheWayAndGoAtStart) {
     testsupport::TempDir dir;
     const std::string path = dir.file("index");
     ASSERT_TRUE(AtomicFile::Write(path, "old"));
-    { std::ofstream(AtomicFile::TempPathFor(path)) << "half-written garbage that is longer"; }
+    // What killed writes leave: this build's unique names and an older build's fixed one.
+    const std::vector<std::string> stale = {"index.tmp", "index.Ab3xZ9.tmp", "index.000000.tmp"};
+    for (const auto& name : stale) std::ofstream(dir.file(name)) << "half-written garbage that is longer";
+    // Names that only look alike belong to other files.
+    const std::vector<std::string> others = {"index",           "index.tmp.bak",    "indexA.Ab3xZ9.tmp",
+                                             "index.Ab3x.tmp",  "index.Ab3xZ9.temp", "index.Ab-xZ9.tmp",
+                                             "other.Ab3xZ9.tmp", "index.Ab3xZ9.tmp.tmp"};
+    for (const auto& name : others) {
+        if (name != "index") std::ofstream(dir.file(name)) << "keep";
+    }
     EXPECT_EQ(Slurp(path), "old");
     ASSERT_TRUE(AtomicFile::Write(path, "new"));
     EXPECT_EQ(Slurp(path), "new");
-    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(path)));
+    EXPECT_EQ(Temporaries(path).size(), stale.size()) << "a write leaves what it did not make";
+
+    ASSERT_TRUE(AtomicFile::RemoveStaleTemp(path));
+    EXPECT_TRUE(Temporaries(path).empty());
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_TRUE(AtomicFile::RemoveStaleTemp(dir.file("gone/index"))) << "no folder, nothing to remove";
+}
+
+// Another local user can guess a fixed temporary's name and put a link there
+// beforehand; the write must neither follow it nor leave the file readable.
+TEST(AtomicFileTest, APlantedLinkIsNotFollowedAndTheFileIsTheOwnersAlone) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("vrcss.dat");
+    const std::string victim = dir.file("victim");
+    std::ofstream(victim) << "someone else's file";
+    fs::create_symlink(victim, AtomicFile::TempPathFor(path));
+    fs::create_symlink(victim, dir.file("other-target"));
+
+    ASSERT_TRUE(AtomicFile::Write(path, "the record"));
+    EXPECT_EQ(Slurp(victim), "someone else's file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(Slurp(path), "the record");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A temporary is made afresh each time, under a name of its own.
+    std::string first;
+    std::string second;
+    const int a = AtomicFile::CreateTemp(path, first);
+    const int b = AtomicFile::CreateTemp(path, second);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(AtomicFile::IsTempOf(path, fs::path(first).filename().string())) << first;
+    ASSERT_EQ(::fstat(a, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::close(a);
+    ::close(b);
 }
 
 TEST(AtomicFileTest, RemoveToleratesAMissingFile) {

@@ -438,12 +438,15 @@ TEST(BinaryRecordTest, InterruptedSaveLeavesTheOldFile) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->text, "before");
 
-    // The next good save replaces the file and the stale temporary.
+    // The next good save replaces the file; the stale temporary goes with
+    // the clean-up at start.
     Other after;
     after.text = "after";
     ASSERT_TRUE(BinaryRecord::Save(path, after));
     EXPECT_EQ(BinaryRecord::Load<Other>(path)->text, "after");
+    ASSERT_TRUE(platform::AtomicFile::RemoveStaleTemp(path));
     EXPECT_FALSE(std::filesystem::exists(platform::AtomicFile::TempPathFor(path)));
+    EXPECT_EQ(BinaryRecord::Load<Other>(path)->text, "after");
 }
 
 TEST(BinaryRecordTest, DeleteRemovesTheFileAndToleratesAMissingOne) {

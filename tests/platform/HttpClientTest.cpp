@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "engine/Clock.h"
 #include "engine/Debug.h"
+#include "platform/AtomicFile.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
@@ -34,6 +36,15 @@ std::string Generated(std::uint64_t n) {
     std::string s(n, '\0');
     for (std::uint64_t i = 0; i < n; ++i) s[i] = LocalHttpServer::GeneratedByte(i);
     return s;
+}
+
+// The temporaries a download into `file` writes through, in its folder.
+std::vector<fs::path> TemporariesOf(const std::string& file) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
+        if (platform::AtomicFile::IsTempOf(file, entry.path().filename().string())) found.push_back(entry.path());
+    }
+    return found;
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -373,6 +384,47 @@ TEST_F(HttpClientTest, FailedDownloadLeavesNoFile) {
     EXPECT_EQ(completions, static_cast<int>(std::size(cases)));
 }
 
+// Another local user can guess where a download goes and put something there
+// first: a link to a file of theirs or of ours, or a file of its own.
+TEST_F(HttpClientTest, ADownloadNeitherFollowsNorRemovesWhatItDidNotMake) {
+    server.Route("GET", "/ok", LocalHttpServer::Reply{.body = "the image"});
+    LocalHttpServer::Reply notFound;
+    notFound.status = 404;
+    notFound.body = "gone";
+    server.Route("GET", "/gone", notFound);
+    const std::string victim = tmp.file("victim");
+    std::ofstream(victim) << "someone else's file";
+
+    // Success: the link is replaced by the download, its target untouched.
+    const std::string linked = tmp.file("linked.jpg.temp");
+    fs::create_symlink(victim, linked);
+    auto request = HttpRequest::Get(server.url("/ok"));
+    request->SetDownloadFile(linked);
+    Run(request);
+    ASSERT_TRUE(request->ok()) << request->error().value_or("");
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(linked)));
+    EXPECT_EQ(ReadFile(linked), "the image");
+    EXPECT_EQ(fs::status(linked).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // Failure: what stood at the path before stays as it was.
+    const std::string placed = tmp.file("placed.jpg.temp");
+    std::ofstream(placed) << "not this transfer's";
+    const std::string placedLink = tmp.file("link.jpg.temp");
+    fs::create_symlink(victim, placedLink);
+    for (const std::string& file : {placed, placedLink}) {
+        SCOPED_TRACE(file);
+        auto failing = HttpRequest::Get(server.url("/gone"));
+        failing->SetDownloadFile(file);
+        Run(failing);
+        ASSERT_TRUE(failing->error());
+        EXPECT_TRUE(TemporariesOf(file).empty());
+    }
+    EXPECT_EQ(ReadFile(placed), "not this transfer's");
+    EXPECT_TRUE(fs::is_symlink(placedLink));
+    EXPECT_EQ(ReadFile(victim), "someone else's file");
+}
+
 TEST_F(HttpClientTest, StalledTransferEndsByTimeOut) {
     struct Case {
         const char* name;
@@ -525,8 +577,12 @@ TEST_F(HttpClientTest, AbortAndDisposeMidTransferRemoveThePartialFile) {
         request->SetCompletion([this](HttpRequest&) { ++completions; });
         client.Send(request);
         ASSERT_TRUE(client.PumpUntil([&] { return request->downloadedBytes() >= 4096; }, kWaitMillis));
-        // Written while the bytes arrive.
-        EXPECT_EQ(fs::file_size(file), 4096u);
+        // Written while the bytes arrive, into a temporary only the owner may read.
+        const auto temps = TemporariesOf(file);
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(fs::file_size(temps[0]), 4096u);
+        EXPECT_EQ(fs::status(temps[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(file));
         EXPECT_FALSE(request->isDone());
 
         if (dispose) {
@@ -538,6 +594,7 @@ TEST_F(HttpClientTest, AbortAndDisposeMidTransferRemoveThePartialFile) {
         EXPECT_TRUE(request->isAborted());
         EXPECT_EQ(request->error(), "Request aborted");
         EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(TemporariesOf(file).empty());
         EXPECT_EQ(client.activeCount(), 0u);
 
         server.ReleaseStalls();
@@ -559,6 +616,18 @@ TEST_F(HttpClientTest, AbortAfterSuccessKeepsTheFile) {
     request->Dispose();
     EXPECT_FALSE(request->error());
     EXPECT_EQ(ReadFile(file), "done");
+}
+
+TEST_F(HttpClientTest, ARequestSentTwiceIsLoggedWithoutItsQuery) {
+    server.Route("GET", "/api/v3/devices/d1/", LocalHttpServer::Reply{.body = "{}"});
+    auto request = Run(HttpRequest::Get(server.url("/api/v3/devices/d1/?device_code=SECRET-CODE&mode=ziview#f")));
+    ASSERT_TRUE(request->ok());
+    engine::ScopedLogCapture log;
+    client.Send(request);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning,
+                              "HttpClient:Send: request already sent: " + server.url("/api/v3/devices/d1/")));
+    EXPECT_FALSE(log->Contains("SECRET-CODE"));
+    EXPECT_FALSE(log->Contains("ziview"));
 }
 
 TEST_F(HttpClientTest, AbortBeforeSendNeverSends) {
@@ -598,7 +667,9 @@ TEST_F(HttpClientTest, DownloadProgressMovesWhileBytesArrive) {
         if (!c.chunked) {
             EXPECT_FLOAT_EQ(half, 0.5f);
         }
-        EXPECT_EQ(fs::file_size(file), size / 2);
+        const auto temps = TemporariesOf(file);
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(fs::file_size(temps[0]), size / 2);
 
         server.ReleaseStalls();
         float last = half;
@@ -701,11 +772,12 @@ TEST(HttpClientLifetimeTest, ClientGoneAbortsRunningTransfers) {
         download->SetDownloadFile(file);
         client.Send(download);
         ASSERT_TRUE(client.PumpUntil([&] { return download->downloadedBytes() >= 100; }, kWaitMillis));
-        EXPECT_TRUE(fs::exists(file));
+        EXPECT_EQ(TemporariesOf(file).size(), 1u);
     }
     EXPECT_TRUE(request->isAborted());
     EXPECT_TRUE(request->downloadFile().empty());
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(TemporariesOf(file).empty());
     request->Abort();  // harmless afterwards
     request->Dispose();
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/StreamResolverFake.h"
 #include "platform/StreamResolverYtDlp.h"
@@ -221,6 +223,54 @@ TEST_F(FakeProgramTest, RefusesAddressesThatAreNotWebAddressesWithoutStartingAny
         EXPECT_NE(op->error().find("refused"), std::string::npos) << op->error();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("args"))) << "the program never ran";
+}
+
+// A run that hangs (a server that never answers, a program stuck on a
+// prompt) ends at the deadline, with whatever it started, and the next
+// resolution runs.
+TEST_F(FakeProgramTest, AHungRunEndsAtItsDeadlineAndTheNextOneRuns) {
+    std::ofstream(dir.file("manifest.json")) << R"({"url": "https://media.test/1", "ext": "mp4", "vcodec": "avc1", "acodec": "mp4a"})";
+    struct Case {
+        const char* name;
+        const char* hang;  // shell lines of the first run
+    };
+    const Case cases[] = {
+        // Its output still open, and a child of its own that hangs too.
+        {"waits on a child", "sleep 600 &\necho $! > \"$CHILD\"\nwait\n"},
+        // Its output closed: nothing more to read, yet it does not end.
+        {"closed its output", "exec >/dev/null 2>&1\nsleep 600 &\necho $! > \"$CHILD\"\nwait\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ran = dir.file(std::string("ran-") + c.name);
+        const std::string childFile = dir.file(std::string("child-") + c.name);
+        const std::string script = "CHILD='" + childFile + "'\nif [ ! -e '" + ran + "' ]; then\n: > '" + ran + "'\n" +
+                                   c.hang + "fi\ncat '" + dir.file("manifest.json") + "'\n";
+        // Long enough for a run that answers on a loaded machine.
+        StreamResolverYtDlp resolver(StreamResolverYtDlp::Options{Program(script), 1u << 20, 1000ms});
+        auto hung = resolver.Resolve("https://video.test/watch?v=hangs");
+        auto next = resolver.Resolve("https://video.test/watch?v=next");
+        ASSERT_TRUE(resolver.WaitUntilIdle(kBound)) << "a hung run holds up every later one";
+        resolver.PollFrame();
+        ASSERT_TRUE(hung->isDone());
+        EXPECT_FALSE(hung->succeeded());
+        EXPECT_NE(hung->error().find("took longer than 1000 ms"), std::string::npos) << hung->error();
+        ASSERT_TRUE(next->isDone());
+        EXPECT_TRUE(next->succeeded()) << next->error();
+
+        // What the hung run started went with it: gone, or a zombie waiting
+        // for whoever adopted it.
+        std::ifstream in(childFile);
+        pid_t child = 0;
+        ASSERT_TRUE(in >> child);
+        auto gone = [child] {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid, name, state;
+            return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+        };
+        for (int i = 0; i < 2000 && !gone(); ++i) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(gone()) << "the program's child " << child << " still runs";
+    }
 }
 
 TEST_F(FakeProgramTest, DestroyingTheResolverEndsAHangingProgram) {

@@ -547,6 +547,58 @@ TEST_F(ContentServiceTest, AdminInterfaceOverHttp) {
     EXPECT_EQ(Body(http->Get("/admin/vres")), Json::array({"small"})) << "the catalogue stays";
 }
 
+// A web page the user has open can reach 127.0.0.1 too: cross-site, or via a
+// name of its own that resolves here. Only this machine's tools may use the
+// admin interface; what a page sends is refused and changes nothing.
+TEST_F(ContentServiceTest, AdminCallsFromAWebPageAreRefused) {
+    const std::string own = "127.0.0.1:" + std::to_string(service->port());
+    const std::string otherPort = "127.0.0.1:" + std::to_string(service->port() == 1 ? 2 : service->port() - 1);
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        const char* contentType;  // null: no body, no type
+        int status;
+    };
+    const Case cases[] = {
+        {"a rebound name", {{"Host", "attacker.example:" + std::to_string(service->port())}}, "application/json", 403},
+        {"another port", {{"Host", otherPort}}, "application/json", 403},
+        {"another site's page", {{"Host", own}, {"Origin", "http://attacker.example"}}, "application/json", 403},
+        {"an opaque origin", {{"Host", own}, {"Origin", "null"}}, "application/json", 403},
+        {"a plain form", {{"Host", own}}, "application/x-www-form-urlencoded", 415},
+        {"text", {{"Host", own}}, "text/plain", 415},
+        {"no type", {{"Host", own}}, nullptr, 415},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Register(kCode);
+        auto res = c.contentType ? http->Post("/admin/reset", c.headers, "{}", c.contentType)
+                                 : http->Post("/admin/reset", c.headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        EXPECT_TRUE(Body(res).contains("error")) << res->body;
+        EXPECT_TRUE(service->Device(kCode)) << "the reset went through";
+        // Reading a device (its token with it) is refused the same way.
+        if (c.status == 403) {
+            EXPECT_EQ(http->Get(std::string("/admin/devices/") + kCode, c.headers)->status, 403);
+        }
+    }
+
+    // This machine's tools: by address or by name, with or without a same-site origin.
+    const Case allowed[] = {
+        {"by address", {{"Host", own}}, "application/json", 200},
+        {"by name", {{"Host", "localhost:" + std::to_string(service->port())}}, "application/json; charset=utf-8", 200},
+        {"same origin", {{"Host", own}, {"Origin", "http://" + own}}, "application/json", 200},
+    };
+    for (const auto& c : allowed) {
+        SCOPED_TRACE(c.name);
+        Register(kCode);
+        auto res = http->Post("/admin/reset", c.headers, "{}", c.contentType);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << res->body;
+        EXPECT_FALSE(service->Device(kCode));
+    }
+}
+
 }  // namespace
 
 namespace {

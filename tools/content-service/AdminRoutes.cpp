@@ -2,6 +2,10 @@
 
 #include "content-service/ContentService.h"
 
+#include <cctype>
+#include <optional>
+#include <string_view>
+
 namespace contentservice {
 
 namespace {
@@ -28,9 +32,54 @@ std::optional<std::string> OptionalText(const Json& body, const char* key) {
     return body[key].get<std::string>();
 }
 
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// "127.0.0.1", "localhost" or "[::1]", with no port or the service's own.
+bool IsOwnAuthority(std::string_view authority, int port) {
+    const std::string text = Lower(authority);
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+        const std::string host = name;
+        if (text == host || text == host + ":" + std::to_string(port)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+std::optional<Reply> AdminRoutes::Refusal(const RecordedRequest& sent, int port) {
+    // A web page the user has open can send requests here as well, directly
+    // (cross-site) or through a name of its own that resolves to this machine.
+    // The Host names the page's site in the second case, the Origin in the
+    // first, and a page cannot send a JSON body to another site without the
+    // site's consent (which this one never gives).
+    const auto host = sent.Header("Host");
+    if (!host || !IsOwnAuthority(Trim(*host), port)) return Error(403, "the admin interface answers on 127.0.0.1 only");
+    if (const auto origin = sent.Header("Origin")) {
+        const std::string_view o = Trim(*origin);
+        constexpr std::string_view kScheme = "http://";
+        if (o.substr(0, kScheme.size()) != kScheme || !IsOwnAuthority(o.substr(kScheme.size()), port))
+            return Error(403, "no admin calls from another site");
+    }
+    if (sent.method != "GET" && sent.method != "HEAD") {
+        const std::string contentType = sent.Header("Content-Type").value_or("");
+        const std::string_view type = Trim(std::string_view(contentType).substr(0, contentType.find(';')));
+        if (Lower(type) != "application/json") return Error(415, "admin calls send application/json");
+    }
+    return std::nullopt;
+}
+
 Reply AdminRoutes::Handle(const RecordedRequest& sent, const RequestTarget& target) {
+    if (auto refused = Refusal(sent, service_.port())) return *refused;
     std::vector<std::string> s(target.segments.begin() + 1, target.segments.end());
     if (!s.empty() && s.back().empty()) s.pop_back();
     const std::string& method = sent.method;

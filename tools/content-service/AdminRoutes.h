@@ -18,6 +18,11 @@
 //   GET    /admin/showcase, POST /admin/showcase {"vres": [slug, ...]}
 //   POST   /admin/generate                    {"face_size"?} (default: the service's --face-size)
 //   POST   /admin/reset                       devices, faults, modes and requests forgotten
+// Only this machine's tools are answered: the Host must be 127.0.0.1,
+// localhost or [::1] (with the service's port, if any), an Origin must be one
+// of those, and every call but GET sends Content-Type application/json.
+#include <optional>
+
 #include "content-service/Reply.h"
 #include "content-service/RequestLog.h"
 #include "content-service/RequestTarget.h"
@@ -30,6 +35,8 @@ class AdminRoutes {
 public:
     explicit AdminRoutes(ContentService& service) : service_(service) {}
     Reply Handle(const RecordedRequest& sent, const RequestTarget& target);
+    // Why a request may not use the admin interface, when it may not.
+    static std::optional<Reply> Refusal(const RecordedRequest& sent, int port);
 
 private:
     Reply Device(const std::string& method, const std::string& code, const std::string& action, const Json& body);

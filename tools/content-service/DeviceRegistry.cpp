@@ -1,5 +1,10 @@
 #include "content-service/DeviceRegistry.h"
 
+#include <array>
+#include <cstdint>
+
+#include "platform/SecureRandom.h"
+
 namespace contentservice {
 
 namespace {
@@ -9,12 +14,18 @@ constexpr std::string_view kHex = "0123456789abcdef";
 constexpr std::string_view kShortCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 }  // namespace
 
-DeviceRegistry::DeviceRegistry() : random_(std::random_device{}()) {}
-
 std::string DeviceRegistry::RandomText(std::string_view alphabet, std::size_t length) {
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    // Bytes past the last whole multiple of the alphabet are drawn again, so
+    // every character is equally likely.
+    const std::size_t limit = 256 - 256 % alphabet.size();
     std::string out;
-    for (std::size_t i = 0; i < length; ++i) out += alphabet[pick(random_)];
+    std::array<std::uint8_t, 64> bytes{};
+    while (out.size() < length) {
+        platform::SecureRandom::FillFromSystem(bytes);
+        for (std::uint8_t b : bytes) {
+            if (b < limit && out.size() < length) out += alphabet[b % alphabet.size()];
+        }
+    }
     return out;
 }
 

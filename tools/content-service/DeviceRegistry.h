@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,6 @@ struct Device {
 
 class DeviceRegistry {
 public:
-    DeviceRegistry();
 
     // A known code keeps its slug and token; the sent fields are updated.
     Device& Register(const std::string& code, const std::string& name, const std::string& model,
@@ -53,10 +51,10 @@ public:
     void IssuePairingCode(Device& device, std::int64_t nowMillis, int seconds);
 
 private:
-    std::string RandomText(std::string_view alphabet, std::size_t length);
+    // From the system's random source: tokens and codes must not be guessable.
+    static std::string RandomText(std::string_view alphabet, std::size_t length);
 
     std::map<std::string, Device> devices_;
-    std::mt19937_64 random_;
 };
 
 }  // namespace contentservice
