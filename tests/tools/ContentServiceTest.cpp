@@ -444,6 +444,11 @@ TEST_F(ContentServiceTest, ShowcaseListsItsExperiencesInOrder) {
     EXPECT_EQ(list[1]["vre"]["slug"], "a");
     EXPECT_EQ(LastRequest().route, contentservice::route::kShowcase);
     EXPECT_EQ(http->Get("/api/v3/devices/showcase-vres/")->status, 400);
+    // A new device asks before it has made its device code: it gets the same list.
+    auto early = http->Get("/api/v3/devices/showcase-vres/?device_code=");
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->status, 200);
+    EXPECT_EQ(Body(early), list);
 }
 
 TEST_F(ContentServiceTest, ViewFactsAreTakenSingleOrInBatches) {

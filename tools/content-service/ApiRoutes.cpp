@@ -260,8 +260,10 @@ Reply ApiRoutes::Unbind(const RouteMatch& m, const ApiCall& call) {
 }
 
 Reply ApiRoutes::Showcase(const ApiCall& call, std::string_view base) {
+    // The showcase is the same for every device, also for a new one that asks
+    // before it has made its device code (an empty "device_code").
     const auto code = Find(call.query, "device_code");
-    if (!code || !IsSafeName(*code)) return FieldRequired("device_code");
+    if (!code || (!code->empty() && !IsSafeName(*code))) return FieldRequired("device_code");
     Json list = Json::array();
     for (const auto& slug : catalogue_.Showcase()) {
         if (auto vre = catalogue_.Experience(slug)) {
