@@ -23,6 +23,7 @@
 #include "engine/Transform.h"
 #include "platform/AudioSource.h"
 #include "poi/PoiTemplates.h"
+#include "ui/PanelTemplates.h"
 #include "standalone/StandaloneIntents.h"
 #include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewGuiMaster.h"
@@ -122,11 +123,14 @@ void BuildStandaloneScene(Engine& engine) {
     auto& menu = menuCanvas.AddComponent<ui::VR_Gui_GazeToggledDragMenu>();
     SceneObject* loadingObject = engine.Instantiate(standalone::StandaloneTemplates::kLoadingPanel, &uiRoot);
     SceneObject* confirmObject = engine.Instantiate(standalone::StandaloneTemplates::kConfirmExitPanel, &uiRoot);
+    // The live session's notices ("Host has ended the session") show here too.
+    ui::PanelTemplates::Register(engine);
+    SceneObject* toastObject = engine.Instantiate(ui::PanelTemplates::kToast, &uiRoot);
 
     // ---- the camera rig and the eye skies ----
     std::vector<engine::Canvas*> canvases = {background.GetComponent<engine::Canvas>(),
                                              menuCanvas.GetComponent<engine::Canvas>()};
-    for (SceneObject* p : {loadingObject, confirmObject}) {
+    for (SceneObject* p : {loadingObject, confirmObject, toastObject}) {
         if (p) canvases.push_back(p->GetComponent<engine::Canvas>());
     }
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
@@ -139,7 +143,7 @@ void BuildStandaloneScene(Engine& engine) {
     engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     menu.VR_CameraRig = rigLink;
-    for (SceneObject* p : {loadingObject, confirmObject}) {
+    for (SceneObject* p : {loadingObject, confirmObject, toastObject}) {
         if (p) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
     }
 

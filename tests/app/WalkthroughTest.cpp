@@ -8,9 +8,10 @@
 // a loopback mosquitto and waits; the host console joins, presents a render,
 // moves on to the next one, opens a text spot and ends the session, and the
 // viewer follows each move and returns to the lobby. Every click is a gaze
-// dwell: a probe turns the head towards the control and holds it there. Each
-// step leaves a picture of both eyes in walkthrough/ under the test's working
-// folder (or under $ZIRKO_WALKTHROUGH_DIR).
+// dwell: the head turns to the control by head script and holds it there.
+// Every wait is bounded in frames on the manual clock. Each step leaves a
+// picture of both eyes in walkthrough/ under the test's working folder (or
+// under $ZIRKO_WALKTHROUGH_DIR), with the walk's head script beside them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,11 +100,19 @@ double Share(const Pixels& px, render::FrameSize size, const std::array<Rgb, 6>&
     return total == 0 ? 0.0 : static_cast<double>(matching) / total;
 }
 
+// The share of an eye image in near white: text on a dark panel.
+double WhiteShare(const Pixels& px) {
+    std::size_t white = 0;
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4) white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    return px.empty() ? 0.0 : static_cast<double>(white) / static_cast<double>(px.size() / 4);
+}
+
 // What the user saw at one step of the road.
 struct Sight {
     bool reached = false;
     int frame = 0;
     double pierLeft = 0, pierRight = 0, marketLeft = 0, marketRight = 0;
+    double whiteLeft = 0, whiteRight = 0;
     std::string fpr;
 };
 
@@ -345,6 +354,8 @@ private:
     // which leaves the lobby, joins the session by its code and waits for the host.
     void StepJoin() {
         if (!linkSent_) {
+            // Done with the menu, the user looks ahead again.
+            TurnTo(yaw_, 0.0f, kTurnSeconds);
             service->SetLiveSession(kSessionCode, kSessionRoom, 0);
             std::string error;
             const std::string socket =
@@ -525,6 +536,8 @@ private:
         s.pierRight = Share(right, size, kPierColours);
         s.marketLeft = Share(left, size, kMarketColours);
         s.marketRight = Share(right, size, kMarketColours);
+        s.whiteLeft = WhiteShare(left);
+        s.whiteRight = WhiteShare(right);
         if (auto* vm = viewer::VREMaster::instance()) s.fpr = vm->CurFPRSlug();
         char name[64];
         std::snprintf(name, sizeof name, "%02d-%s.png", static_cast<int>(reached) + 1, kNames[reached]);
@@ -722,6 +735,9 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     EXPECT_EQ(joins.front().FormParams(), (contentservice::Params{{"session_code", WalkProbe::kSessionCode}}));
     if (sights[WalkProbe::Join].reached) {
         EXPECT_EQ(waitingText, "Waiting for host...");
+        // The text stands in front of both eyes, white on the dark of no render yet.
+        EXPECT_GT(sights[WalkProbe::Join].whiteLeft, 0.002);
+        EXPECT_GT(sights[WalkProbe::Join].whiteRight, 0.002);
         EXPECT_EQ(liveRoom, WalkProbe::kSessionRoom);
         EXPECT_LT(sights[WalkProbe::Join].pierLeft + sights[WalkProbe::Join].marketLeft, 0.2);
     }
