@@ -4,7 +4,6 @@
 // or TERM leaves the room before it ends.
 #include <CLI/CLI.hpp>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,29 +17,6 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnStopSignal(int) { g_stop = 1; }
-
-// Lines from standard input as they are typed, the room serviced meanwhile, so
-// the console reports who joins while a presenter thinks about the next line.
-bool RunInteractive(roomhost::HostConsole& console) {
-    bool ok = true;
-    std::string pending;
-    char chunk[4096];
-    while (!console.quit() && !g_stop) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&in, 1, 20);
-        console.Service();
-        if (ready <= 0) continue;
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) break;  // the end of the input ends the session
-        pending.append(chunk, static_cast<std::size_t>(got));
-        for (auto nl = pending.find('\n'); nl != std::string::npos && !console.quit(); nl = pending.find('\n')) {
-            ok = console.Run(pending.substr(0, nl)) && ok;
-            pending.erase(0, nl + 1);
-        }
-    }
-    if (!pending.empty() && !console.quit() && !g_stop) ok = console.Run(pending) && ok;
-    return ok;
-}
 
 }  // namespace
 
@@ -80,7 +56,7 @@ int main(int argc, char** argv) {
     for (const auto& l : lines) ok = console.Run(l) && ok;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    if (script == "-") ok = RunInteractive(console) && ok;
+    if (script == "-") ok = console.RunInput(STDIN_FILENO, &g_stop) && ok;
     else if (!script.empty()) {
         std::ifstream file(script);
         if (!file) {
