@@ -51,8 +51,10 @@ using Gui = standalone::StandaloneViewGuiMaster;
 constexpr int kSkySegments = 32;
 constexpr float kFarClip = 1000.0f;
 constexpr float kUiFarClip = 200.0f;
-// Seconds between the viewer's live-session checks.
-constexpr float kCollabCheckPeriod = 5.0f;
+// Seconds between the viewer's live-session checks: well inside the 5 s after
+// which the viewer leaves a room its device record does not name, so a
+// session joined by its code is named by the service before then.
+constexpr float kCollabCheckPeriod = 2.0f;
 
 SceneObject& CanvasObject(Engine& engine, SceneObject& parent, const std::string& name) {
     SceneObject& o = engine.CreateObject(name, &parent);

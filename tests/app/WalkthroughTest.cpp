@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "binding/BindingDeviceIdentifier.h"
 #include "collab/VRCollabNetworkManager.h"
 #include "content-service/ContentService.h"
 #include "content/Configuration.h"
@@ -151,6 +152,7 @@ public:
     std::string waitingText;
     std::string liveRoom;
     std::string hostSpotBody;
+    std::string recordRoom;
     std::vector<std::string> toasts;
     std::vector<std::string> hostSaw;
     bool leftRoom = false;
@@ -430,7 +432,13 @@ private:
         auto* panel = engine().FindObjectOfType<poi::VR_Gui_TextAnnotation>();
         waiting = "the host's spot panel";
         if (!panel || !panel->IsOpen()) return;
+        // By now the viewer's live-session check has heard from the service which room the device is in.
+        auto* master = engine().FindObjectOfType<standalone::StandaloneViewMaster>();
+        auto record = master ? master->GetDeviceIdentifier() : nullptr;
+        waiting = "the device record to name the session's room";
+        if (!record || record->ziview.empty()) return;
         if (++settle_ < 20) return;
+        recordRoom = record->ziview;
         hostSpotBody = panel->txtBody ? panel->txtBody->text() : "";
         Reach(HostSpot);
     }
@@ -444,7 +452,9 @@ private:
         if (!endSent_) {
             waiting = "the host to close the spot panel";
             if (panel && panel->IsOpen()) return;
+            // The host ends the session in the room and on the service.
             endSent_ = host_->Run("set ended=true");
+            service->EndLiveSession(kSessionCode);
             return;
         }
         auto* sm = engine().FindObjectOfType<viewer::VR_SceneMaster>();
@@ -678,6 +688,7 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     const std::string waitingText = probe.waitingText;
     const std::string liveRoom = probe.liveRoom;
     const std::string hostSpotBody = probe.hostSpotBody;
+    const std::string recordRoom = probe.recordRoom;
     const std::vector<std::string> toasts = probe.toasts;
     const std::vector<std::string> hostSaw = probe.hostSaw;
     const bool leftRoom = probe.leftRoom;
@@ -753,6 +764,7 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     }
     if (sights[WalkProbe::HostSpot].reached) {
         EXPECT_EQ(hostSpotBody, kNoteBody);
+        EXPECT_EQ(recordRoom, WalkProbe::kSessionRoom);
     }
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Host is now the Presenter"), toasts.end());
     // The end of the session: its notice, the room left, the lobby with no render on the skies.

@@ -618,4 +618,27 @@ TEST_F(StandaloneCallsTest, ViewVreAndJoinLivestreamAnswerTheirDeviceOnly) {
     EXPECT_EQ(res->status, 500);
 }
 
+TEST_F(StandaloneCallsTest, ADeviceThatJoinedASessionIsInItUntilTheSessionEnds) {
+    ASSERT_TRUE(service->BindDevice(kCode, "owner@example.com", "Olive Owner"));
+    ASSERT_TRUE(service->BindDevice(kOtherCode, "owner@example.com", "Olive Owner"));
+    auto sessionOf = [&](const char* code) { return Body(http->Get(LivePath(code)))["livestream_session"]; };
+    EXPECT_TRUE(sessionOf(kCode).is_null());
+
+    // The join names the room in the device's documents, so its viewer stays in the room.
+    ASSERT_EQ(Post("join-livestream", slug, kCode, "session_code=LS-1")->status, 200);
+    const Json joined = {{"session_room_id", "Room-One"}, {"session_code", "LS-1"}, {"mode", "collaborate"}};
+    EXPECT_EQ(sessionOf(kCode), joined);
+    EXPECT_EQ(Body(http->Get(StatePath(kCode)))["livestream_session"], joined);
+    EXPECT_TRUE(sessionOf(kOtherCode).is_null()) << "only the device that joined";
+
+    // Ended on the admin side: no more joins, and the device is in it no more.
+    auto end = [&](const char* code) {
+        return http->Delete(std::string("/admin/live-sessions/") + code, "", "application/json");
+    };
+    EXPECT_EQ(end("LS-1")->status, 200);
+    EXPECT_TRUE(sessionOf(kCode).is_null());
+    EXPECT_EQ(Post("join-livestream", slug, kCode, "session_code=LS-1")->status, 404);
+    EXPECT_EQ(end("LS-1")->status, 404);
+}
+
 }  // namespace
