@@ -23,6 +23,7 @@
 #include "engine/Transform.h"
 #include "platform/AudioSource.h"
 #include "poi/PoiTemplates.h"
+#include "ui/PanelTemplates.h"
 #include "standalone/StandaloneIntents.h"
 #include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneViewGuiMaster.h"
@@ -50,8 +51,10 @@ using Gui = standalone::StandaloneViewGuiMaster;
 constexpr int kSkySegments = 32;
 constexpr float kFarClip = 1000.0f;
 constexpr float kUiFarClip = 200.0f;
-// Seconds between the viewer's live-session checks.
-constexpr float kCollabCheckPeriod = 5.0f;
+// Seconds between the viewer's live-session checks: well inside the 5 s after
+// which the viewer leaves a room its device record does not name, so a
+// session joined by its code is named by the service before then.
+constexpr float kCollabCheckPeriod = 2.0f;
 
 SceneObject& CanvasObject(Engine& engine, SceneObject& parent, const std::string& name) {
     SceneObject& o = engine.CreateObject(name, &parent);
@@ -122,11 +125,14 @@ void BuildStandaloneScene(Engine& engine) {
     auto& menu = menuCanvas.AddComponent<ui::VR_Gui_GazeToggledDragMenu>();
     SceneObject* loadingObject = engine.Instantiate(standalone::StandaloneTemplates::kLoadingPanel, &uiRoot);
     SceneObject* confirmObject = engine.Instantiate(standalone::StandaloneTemplates::kConfirmExitPanel, &uiRoot);
+    // The live session's notices ("Host has ended the session") show here too.
+    ui::PanelTemplates::Register(engine);
+    SceneObject* toastObject = engine.Instantiate(ui::PanelTemplates::kToast, &uiRoot);
 
     // ---- the camera rig and the eye skies ----
     std::vector<engine::Canvas*> canvases = {background.GetComponent<engine::Canvas>(),
                                              menuCanvas.GetComponent<engine::Canvas>()};
-    for (SceneObject* p : {loadingObject, confirmObject}) {
+    for (SceneObject* p : {loadingObject, confirmObject, toastObject}) {
         if (p) canvases.push_back(p->GetComponent<engine::Canvas>());
     }
     device::PhoneViewerRig rig = device::PhoneViewerRig::Build(engine, canvases);
@@ -139,7 +145,7 @@ void BuildStandaloneScene(Engine& engine) {
     engine::MeshRenderer& rightSky = EyeSky(engine, rig.rightCamera->gameObject(), "RSkyMesh", engine::Layers::RSky);
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     menu.VR_CameraRig = rigLink;
-    for (SceneObject* p : {loadingObject, confirmObject}) {
+    for (SceneObject* p : {loadingObject, confirmObject, toastObject}) {
         if (p) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
     }
 

@@ -17,7 +17,10 @@ ReceivedExperiences ReceivedExperiences::From(const platform::Json& vres) {
         try {
             vre->ParseJSON(entry);
         } catch (const std::exception& e) {
-            out.failure = e.what();
+            // The slug is read first, so it names the experience whenever it was sent.
+            const std::string which = vre->slug.empty() ? "experience " + std::to_string(out.experiences.size() + 1)
+                                                        : "experience \"" + vre->slug + "\"";
+            out.failure = which + " does not read, so the list is not taken: " + e.what();
             break;
         }
         out.experiences.push_back(std::move(vre));

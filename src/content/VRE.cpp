@@ -9,6 +9,28 @@ namespace content {
 
 using namespace servicejson;
 
+namespace {
+
+// The asset array under `key`, when present and not empty. A failing entry
+// names the array and its place in it, so the log says what was wrong where.
+template <class T, class ParseOne>
+void ParseAssets(const Json& json, const char* key, RecordArray<T>& field, ParseOne parseOne) {
+    const Json* entries = FindNonEmptyArray(json, key);
+    if (!entries) return;
+    std::size_t index = 0;
+    ParseEntriesInto(*entries, field, [&](const Json& entry) {
+        try {
+            T record = parseOne(entry);
+            ++index;
+            return record;
+        } catch (const ParseError& e) {
+            throw ParseError("\"" + std::string(key) + "\" entry " + std::to_string(index + 1) + ": " + e.what());
+        }
+    });
+}
+
+}  // namespace
+
 std::string VRE::CleanName(std::string text) {
     for (char& c : text) {
         switch (c) {
@@ -73,18 +95,10 @@ void VRE::ParseJSON(const Json& json) {
         }
     }
 
-    if (const Json* entries = FindNonEmptyArray(json, "audio_assets")) {
-        ParseEntriesInto(*entries, audioAssets, ParseAudioAssetEntry);
-    }
-    if (const Json* entries = FindNonEmptyArray(json, "text_annotations")) {
-        ParseEntriesInto(*entries, textAssets, ParseTextAssetEntry);
-    }
-    if (const Json* entries = FindNonEmptyArray(json, "image_assets")) {
-        ParseEntriesInto(*entries, imageAssets, ParseImageAssetEntry);
-    }
-    if (const Json* entries = FindNonEmptyArray(json, "video_assets")) {
-        ParseEntriesInto(*entries, videoAssets, ParseVideoAssetEntry);
-    }
+    ParseAssets(json, "audio_assets", audioAssets, ParseAudioAssetEntry);
+    ParseAssets(json, "text_annotations", textAssets, ParseTextAssetEntry);
+    ParseAssets(json, "image_assets", imageAssets, ParseImageAssetEntry);
+    ParseAssets(json, "video_assets", videoAssets, ParseVideoAssetEntry);
     if (const Json* entries = FindNonEmptyArray(json, "floorplans")) {
         ParseEntriesInto(*entries, floorplans, ParseFloorplanEntry);
     }

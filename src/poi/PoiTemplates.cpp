@@ -60,11 +60,25 @@ SceneObject& UiChild(SceneObject& parent, const std::string& name, engine::Vecto
     return o;
 }
 
+// Texts are laid out in text units of this many metres, so a label's box
+// holds enough pixels for its glyphs: the body's 7 units stand 5 cm tall, a
+// title's "<size=9>" a little taller.
+constexpr float kTextScale = 0.007f;
+constexpr int kTextSize = 7;
+
+// A box of `size` metres laid out in text units.
+SceneObject& TextBox(SceneObject& parent, const std::string& name, engine::Vector2 size) {
+    SceneObject& o = UiChild(parent, name, size / kTextScale);
+    o.transform().SetLocalScale(engine::Vector3(kTextScale));
+    return o;
+}
+
+// A text in a box of `size` metres, `y` metres above its parent's centre.
 engine::Text& Label(SceneObject& parent, const std::string& name, engine::Vector2 size, float y) {
-    SceneObject& o = UiChild(parent, name, size);
+    SceneObject& o = TextBox(parent, name, size);
     o.transform().SetLocalPosition({0.0f, y, 0.0f});
     auto& t = o.AddComponent<engine::Text>();
-    t.SetFontSize(1);
+    t.SetFontSize(kTextSize);
     t.raycastTarget = false;
     o.AddComponent<TextOutline>();
     return t;
@@ -121,13 +135,15 @@ void AudspotMarker(SceneObject& root) {
     auto& indicator = MarkerBody<VR_AudspotIndicator>(root, MarkerColours::kAudspot);
     auto& anim = root.AddComponent<VR_AudspotAnimCallback>();
     anim.imgInnerIcon = indicator.imgInner;
-    SceneObject& stop = UiChild(root, "StopLabel", {kMarkerSize * 3, kMarkerSize * 0.4f});
+    SceneObject& stop = TextBox(root, "StopLabel", {kMarkerSize * 3, kMarkerSize * 0.4f});
     anim.txtStopPlayback = &stop.AddComponent<engine::CanvasGroup>();
     indicator.txtStopLabel = &stop.AddComponent<engine::Text>();
+    indicator.txtStopLabel->SetFontSize(kTextSize);
     indicator.txtStopLabel->SetText("Stop");
-    SceneObject& show = UiChild(root, "PlaybackLabel", {kMarkerSize * 3, kMarkerSize * 0.4f});
+    SceneObject& show = TextBox(root, "PlaybackLabel", {kMarkerSize * 3, kMarkerSize * 0.4f});
     anim.txtShowPlayback = &show.AddComponent<engine::CanvasGroup>();
     indicator.txtProgLabel = &show.AddComponent<engine::Text>();
+    indicator.txtProgLabel->SetFontSize(kTextSize);
     anim.HideAllLblPlayback();
     indicator.animCallback = &anim;
 }
@@ -168,10 +184,11 @@ void FloorplanMarker(SceneObject& root) {
     SceneObject& cone = UiChild(root, "Fov", {1, 1});
     indicator.imgFov = &cone.AddComponent<engine::Image>();
     indicator.imgFov->raycastTarget = false;
-    SceneObject& badge = UiChild(b, "Badge", {0.4f, 0.4f});
+    SceneObject& badge = TextBox(b, "Badge", {0.4f, 0.4f});
     indicator.imgSG = &badge.AddComponent<engine::Image>();
     button.imgSG = indicator.imgSG;
     indicator.txtSG = &badge.AddComponent<engine::Text>();
+    indicator.txtSG->SetFontSize(3 * kTextSize);
 }
 
 void MarkupMarker(SceneObject& root) {

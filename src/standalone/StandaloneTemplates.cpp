@@ -8,6 +8,7 @@
 #include "engine/GraphicRaycaster.h"
 #include "engine/Image.h"
 #include "engine/Layers.h"
+#include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "standalone/Branchy.h"
 #include "standalone/StandaloneIntents.h"
@@ -28,9 +29,14 @@ namespace {
 
 using engine::SceneObject;
 
+// Panels stand a metre away (the placement's offset); their units are metres
+// and a text's box is in text units, this many metres each.
+constexpr float kTextScale = 0.002f;
+
 // A hidden world-space panel: canvas, ray caster, group at alpha 0 and the placement.
 void PanelRoot(SceneObject& root, ui::VR_Gui_ProjectedPanel::ProjectionMode mode) {
     root.SetLayer(engine::Layers::UI);
+    root.AddComponent<engine::RectTransform>().sizeDelta = {1.2f, 0.5f};
     root.AddComponent<engine::Canvas>();
     root.AddComponent<engine::GraphicRaycaster>();
     auto& group = root.AddComponent<engine::CanvasGroup>();
@@ -40,10 +46,18 @@ void PanelRoot(SceneObject& root, ui::VR_Gui_ProjectedPanel::ProjectionMode mode
     root.AddComponent<ui::VR_Gui_ProjectedPanel>().projectionMode = mode;
 }
 
-engine::Text& PlainText(SceneObject& parent, const char* name) {
+// A line of text `y` metres above the panel's centre; without a box of its
+// own nothing of it would be drawn.
+engine::Text& PlainText(SceneObject& parent, const char* name, float y = 0.0f) {
     SceneObject& o = parent.engine().CreateObject(name, &parent);
     o.SetLayer(engine::Layers::UI);
+    o.AddComponent<engine::RectTransform>().sizeDelta = {550.0f, 60.0f};
+    o.transform().SetLocalPosition({0.0f, y, 0.0f});
+    o.transform().SetLocalScale(engine::Vector3(kTextScale));
     auto& text = o.AddComponent<engine::Text>();
+    text.SetFontSize(36);
+    text.SetAlignment(engine::TextAnchor::MiddleCenter);
+    text.raycastTarget = false;
     // Codes, rooms and names come from outside: shown as they are, never as markup.
     text.SetSupportRichText(false);
     return text;
@@ -70,7 +84,7 @@ void LoadingPanel(SceneObject& root) {
 
 void ConfirmExitPanel(SceneObject& root) {
     PanelRoot(root, ui::VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
-    PlainText(root, "Message").SetText("Leave the live session?");
+    PlainText(root, "Message", 0.1f).SetText("Leave the live session?");
     ButtonChild(root, StandaloneTemplates::kConfirmButton);
     ButtonChild(root, StandaloneTemplates::kCancelButton);
 }
@@ -78,8 +92,8 @@ void ConfirmExitPanel(SceneObject& root) {
 void LSSessionPanel(SceneObject& root) {
     PanelRoot(root, ui::VR_Gui_ProjectedPanel::ProjectionMode::LOCKED_Y_FORWARD);
     auto& panel = root.AddComponent<VR_Gui_LSSessionPanel>();
-    panel.txtSessionCode = &PlainText(root, "SessionCode");
-    panel.txtRoomId = &PlainText(root, "RoomId");
+    panel.txtSessionCode = &PlainText(root, "SessionCode", 0.12f);
+    panel.txtRoomId = &PlainText(root, "RoomId", 0.0f);
     ButtonChild(root, StandaloneTemplates::kJoinButton);
 }
 

@@ -67,11 +67,14 @@ void VR_Gui_ProjectedPanel::PlaceNearestTile(engine::Transform& centre) {
 }
 
 void VR_Gui_ProjectedPanel::PlaceLockedForward(viewer::CameraRig& rig, engine::Transform& centre) {
-    engine::Transform* root = rig.prefabTransform();
     engine::Transform* head = rig.headPose();
-    if (!root || !head) return;
+    if (!head) return;
+    // The head's world orientation already holds the heading the rig's root
+    // was turned to (a render's starting direction): turning the root's
+    // forward by it as well would count that heading twice and put the panel
+    // anywhere, behind the user for a half turn.
     const engine::Vector3 dir =
-        engine::Quat::AngleAxis(YawOfRotation(rig.headPoseOrientation()), engine::Vec3::Up) * root->forward();
+        engine::Quat::AngleAxis(YawOfRotation(rig.headPoseOrientation()), engine::Vec3::Up) * engine::Vec3::Forward;
     transform().SetPosition(head->position() + dir * projectedOffset);
     FaceAwayFrom(centre.position(), transform().up());
 }

@@ -212,8 +212,12 @@ void VREMaster::AllDownloadComplete() {
             if (vre->DownloadProgress() >= 1.0f) {
                 vre->isLoaded = true;
             } else {
-                engine::Debug::LogWarning("Some FPRs @ VRE " + std::to_string(downloadQueueIdx) +
-                                          " failed to download/cache");
+                // A flushed run ended early for a restart that fetches the rest;
+                // nothing failed, so nothing is reported.
+                if (!isQueueFlushed) {
+                    engine::Debug::LogWarning("Some FPRs @ VRE " + std::to_string(downloadQueueIdx) +
+                                              " failed to download/cache");
+                }
                 vre->isLoaded = vre->isBundled;
             }
             if (lobbyLoadProgress >= 1.0f && brandedLobby) brandedLobby->hasLoaded = true;

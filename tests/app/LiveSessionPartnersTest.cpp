@@ -1,5 +1,6 @@
 // The two scenes as the app assembles them give the collaboration client
-// every partner it drives, and the flat-phone test reads the rig's head.
+// every partner it drives and a panel for its notices, and the flat-phone
+// test reads the rig's head.
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
@@ -7,6 +8,7 @@
 #include "engine/Button.h"
 #include "engine/Transform.h"
 #include "support/TempDir.h"
+#include "ui/VR_Gui_Toaster.h"
 #include "viewer/CollabHeadRig.h"
 
 namespace {
@@ -22,6 +24,7 @@ TEST(LiveSessionPartnersTest, EachSceneGivesTheClientItsPartners) {
     ASSERT_TRUE(application) << error;
     engine::Engine& engine = application->engine();
     collab::VRCollabNetworkManager& net = collab::VRCollabNetworkManager::instance();
+    ui::VR_Gui_Toaster& toaster = ui::VR_Gui_Toaster::instance();
     struct Scene {
         int index;
         bool viewer;
@@ -47,6 +50,8 @@ TEST(LiveSessionPartnersTest, EachSceneGivesTheClientItsPartners) {
             EXPECT_EQ(b->onClick.GetPersistentEventCount(), 1u);
         }
         EXPECT_EQ(floorplanButtons, 1u);
+        // The client's notices have a panel to show on in either scene.
+        EXPECT_NE(toaster.guiToast.get(), nullptr);
     }
 
     // A phone lying flat, screen up or down, reads about 1 g along its z; held level it does not.

@@ -3,10 +3,15 @@
 // tiles, the user looks at a tile and holds the gaze on its View button, the
 // render shows on both eye skies, a navigation hotspot takes the user to the
 // next scene group, a text spot opens its panel and the menu's Close button
-// takes the user back to the lobby. Every click is a gaze dwell: a probe turns
-// the head towards the control and holds it there. Each step leaves a picture
-// of both eyes in walkthrough/ under the test's working folder (or under
-// $ZIRKO_WALKTHROUGH_DIR).
+// takes the user back to the lobby. Then a live session: a link with the
+// session code reaches the running viewer, which joins the session's room on
+// a loopback mosquitto and waits; the host console joins, presents a render,
+// moves on to the next one, opens a text spot and ends the session, and the
+// viewer follows each move and returns to the lobby. Every click is a gaze
+// dwell: the head turns to the control by head script and holds it there.
+// Every wait is bounded in frames on the manual clock. Each step leaves a
+// picture of both eyes in walkthrough/ under the test's working folder (or
+// under $ZIRKO_WALKTHROUGH_DIR), with the walk's head script beside them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +23,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Application.h"
+#include "binding/BindingDeviceIdentifier.h"
+#include "collab/VRCollabNetworkManager.h"
 #include "content-service/ContentService.h"
 #include "content/Configuration.h"
 #include "content/VRE.h"
@@ -29,18 +37,27 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "imagegen/Codec.h"
 #include "imagegen/FaceNames.h"
 #include "imagegen/Image.h"
 #include "platform/HttpClient.h"
 #include "platform/ImageEncoder.h"
+#include "platform/MqttRoomClient.h"
 #include "platform/ScriptedHeadTracker.h"
 #include "platform/Services.h"
+#include "platform/SingleInstanceSocket.h"
 #include "poi/AnnotationSpots.h"
 #include "poi/VR_Gui_TextAnnotation.h"
 #include "poi/VR_HotspotEvaluator.h"
 #include "RigFixture.h"
+#include "room-host/HostConsole.h"
+#include "standalone/StandaloneIntents.h"
+#include "standalone/StandaloneViewMaster.h"
+#include "standalone/StandaloneViewUtils.h"
+#include "standalone/StandaloneView_LoadingPanel.h"
+#include "support/MosquittoBroker.h"
 #include "support/TempDir.h"
 #include "engine/Button.h"
 #include "ui/PanelTemplates.h"
@@ -56,6 +73,7 @@ namespace {
 using contentservice::Json;
 using Pixels = std::vector<std::uint8_t>;
 using SceneState = device::VRSceneState;
+using ViewState = standalone::StandaloneViewMaster::StdlViewState;
 
 struct Rgb {
     int r, g, b;
@@ -83,11 +101,19 @@ double Share(const Pixels& px, render::FrameSize size, const std::array<Rgb, 6>&
     return total == 0 ? 0.0 : static_cast<double>(matching) / total;
 }
 
+// The share of an eye image in near white: text on a dark panel.
+double WhiteShare(const Pixels& px) {
+    std::size_t white = 0;
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4) white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    return px.empty() ? 0.0 : static_cast<double>(white) / static_cast<double>(px.size() / 4);
+}
+
 // What the user saw at one step of the road.
 struct Sight {
     bool reached = false;
     int frame = 0;
     double pierLeft = 0, pierRight = 0, marketLeft = 0, marketRight = 0;
+    double whiteLeft = 0, whiteRight = 0;
     std::string fpr;
 };
 
@@ -101,29 +127,52 @@ float Wrap(float degrees) {
 // what the user would wait for, and gives up (ending the run) when it never comes.
 class WalkProbe : public engine::Component {
 public:
-    enum Step { Pair, Lobby, Hover, View, Hotspot, Spot, Home, Done };
-    static constexpr std::array<const char*, 7> kNames{"pair", "lobby", "tile", "render", "hotspot", "spot", "home"};
+    enum Step { Pair, Lobby, Hover, View, Hotspot, Spot, Home, Join, Present, Follow, HostSpot, Ended, Done };
+    static constexpr std::size_t kSteps = Done;
+    static constexpr std::array<const char*, kSteps> kNames{"pair",  "lobby", "tile",    "render", "hotspot",   "spot",
+                                                            "home",  "join",  "present", "follow", "host-spot", "ended"};
+    static constexpr const char* kSessionCode = "LIVE42";
+    static constexpr const char* kSessionRoom = "walk-session";
 
     contentservice::ContentService* service = nullptr;
     app::Application* application = nullptr;
     platform::ScriptedHeadTracker* head = nullptr;
     std::vector<std::string> slugs;
     std::filesystem::path shotDir;
+    // The room server, and the host console's room client on it (same app id as the viewer's).
+    int brokerPort = 0;
 
-    std::array<Sight, 7> sights{};
+    std::array<Sight, kSteps> sights{};
     Step step = Pair;
     int frames = 0;
     std::string spotBody;
     std::string hoveredSlug;
     std::string openedSlug;
+    // The live session as the viewer showed it.
+    std::string waitingText;
+    std::string liveRoom;
+    std::string hostSpotBody;
+    std::string recordRoom;
+    std::vector<std::string> toasts;
+    std::vector<std::string> hostSaw;
+    bool leftRoom = false;
+    // The head's moves so far, in the --head-script format; starts as the app loaded it.
+    std::string headScript;
     // What the current step waits for.
     std::string waiting;
+
+    ~WalkProbe() override {
+        // The host leaves before its client goes.
+        if (hostClient_ && hostClient_->connected()) hostClient_->Disconnect();
+    }
 
 protected:
     void Update() override {
         if (platform::HttpClient* http = platform::Services::Current().http; http && http->activeCount() > 0) {
             http->WaitForActivity(5);
         }
+        if (host_) host_->Service();
+        WatchToasts();
         if (++frames > kFrameLimit || step == Done) {
             // Where a stuck run ended, for the person reading the failure.
             if (step != Done) {
@@ -136,7 +185,7 @@ protected:
         }
         auto* sm = engine().FindObjectOfType<viewer::VR_SceneMaster>();
         auto* vm = viewer::VREMaster::instance();
-        if (!sm || !vm) return;
+        if (!sm || !vm || step >= Join) return;
         switch (step) {
             case Pair: StepPair(); break;
             case Lobby: StepLobby(*sm, *vm); break;
@@ -145,12 +194,24 @@ protected:
             case Hotspot: StepHotspot(*vm); break;
             case Spot: StepSpot(); break;
             case Home: StepHome(*sm); break;
-            case Done: break;
+            default: break;
+        }
+    }
+
+    // The live half runs in whichever scene shows.
+    void LateUpdate() override {
+        switch (step) {
+            case Join: StepJoin(); break;
+            case Present: StepPresent(); break;
+            case Follow: StepFollow(); break;
+            case HostSpot: StepHostSpot(); break;
+            case Ended: StepEnded(); break;
+            default: break;
         }
     }
 
 private:
-    static constexpr int kFrameLimit = 1800;
+    static constexpr int kFrameLimit = 3000;
 
     // The device registers by itself; the owner binds it on the admin side and gives it its list.
     void StepPair() {
@@ -291,29 +352,186 @@ private:
         Reach(Home);
     }
 
+    // A second launch with the session's link hands it to this running viewer,
+    // which leaves the lobby, joins the session by its code and waits for the host.
+    void StepJoin() {
+        if (!linkSent_) {
+            // Done with the menu, the user looks ahead again.
+            TurnTo(yaw_, 0.0f, kTurnSeconds);
+            service->SetLiveSession(kSessionCode, kSessionRoom, 0);
+            std::string error;
+            const std::string socket =
+                application->folders().persistentDataPath() + "/" + platform::SingleInstanceSocket::kFileName;
+            linkSent_ = platform::SingleInstanceSocket::Send(socket, standalone::kSchemeLsEntry,
+                                                             std::string(kSessionCode) + "&name=Walker", error);
+            waiting = "the link to reach the viewer (" + error + ")";
+            return;
+        }
+        auto* master = engine().FindObjectOfType<standalone::StandaloneViewMaster>();
+        waiting = "the standalone viewer";
+        if (!master) return;
+        waiting = "the waiting state (state " + std::to_string(static_cast<int>(master->ViewState())) + ")";
+        if (master->ViewState() != ViewState::LS_WAITING) return;
+        waiting = "the session's room";
+        if (!collab::VRCollabNetworkManager::HasInstance() || !collab::VRCollabNetworkManager::instance().inRoom())
+            return;
+        auto* panel = engine().FindObjectOfType<standalone::StandaloneView_LoadingPanel>();
+        waiting = "the loading panel";
+        if (!panel || !panel->txtStatus) return;
+        if (++settle_ < 10) return;
+        waitingText = panel->txtStatus->text();
+        liveRoom = standalone::StandaloneViewUtils::lsRoomId;
+        Reach(Join);
+    }
+
+    // The host console joins the room and presents the harbour's first render.
+    void StepPresent() {
+        if (!host_) {
+            hostClient_ = std::make_shared<platform::MqttRoomClient>();
+            hostClient_->settings().serverHost = "127.0.0.1";
+            hostClient_->settings().serverPort = brokerPort;
+            hostClient_->settings().appId = "zirko";
+            host_ = std::make_unique<roomhost::HostConsole>(hostClient_, [](const std::string&) {});
+            host_->Connect();
+            host_->Run(std::string("join ") + kSessionRoom);
+        }
+        waiting = "the host in the room";
+        if (!hostClient_->inRoom()) return;
+        if (!presented_) {
+            // Who the host finds in the room: the viewer, under the name its link carried.
+            for (const platform::RoomPlayer& p : hostClient_->playerList()) {
+                const platform::RoomValue* mode = p.properties.find_value("mode");
+                const platform::RoomValue* name = p.properties.find_value("display_name");
+                if (p.isLocal || !mode || !mode->text()) continue;
+                hostSaw.push_back(*mode->text() + " " + (name && name->text() ? *name->text() : std::string("?")));
+            }
+            presented_ = host_->Run("set presenter=" + std::to_string(hostClient_->localActorNumber()) +
+                                    ".0 cur_vre=demo-harbour cur_fpr=harbour-pier-1 nav_method=linear");
+            return;
+        }
+        if (!Follows("harbour-pier-1", kPierColours)) return;
+        Reach(Present);
+    }
+
+    // The host walks through the hotspot to the market; the viewer turns up there too.
+    void StepFollow() {
+        if (!moved_) {
+            moved_ = host_->Run("set cur_vre=demo-harbour cur_fpr=harbour-market-1 nav_method=hotspot");
+            return;
+        }
+        if (!Follows(kMarketRender, kMarketColours)) return;
+        Reach(Follow);
+    }
+
+    // The host opens the market's text spot: the same panel opens in front of the viewer.
+    void StepHostSpot() {
+        if (!spotSent_) {
+            spotSent_ = host_->Run("event 48 slug=market-note hs_id={type=text type_id=market-note}");
+            return;
+        }
+        auto* panel = engine().FindObjectOfType<poi::VR_Gui_TextAnnotation>();
+        waiting = "the host's spot panel";
+        if (!panel || !panel->IsOpen()) return;
+        // By now the viewer's live-session check has heard from the service which room the device is in.
+        auto* master = engine().FindObjectOfType<standalone::StandaloneViewMaster>();
+        auto record = master ? master->GetDeviceIdentifier() : nullptr;
+        waiting = "the device record to name the session's room";
+        if (!record || record->ziview.empty()) return;
+        if (++settle_ < 20) return;
+        recordRoom = record->ziview;
+        hostSpotBody = panel->txtBody ? panel->txtBody->text() : "";
+        Reach(HostSpot);
+    }
+    // The host closes the panel and ends the session: the viewer goes back to the lobby.
+    void StepEnded() {
+        auto* panel = engine().FindObjectOfType<poi::VR_Gui_TextAnnotation>();
+        if (!closeSent_) {
+            closeSent_ = host_->Run("event 49 slug=\"\" hs_id={type=text type_id=\"\"}");
+            return;
+        }
+        if (!endSent_) {
+            waiting = "the host to close the spot panel";
+            if (panel && panel->IsOpen()) return;
+            // The host ends the session in the room and on the service.
+            endSent_ = host_->Run("set ended=true");
+            service->EndLiveSession(kSessionCode);
+            return;
+        }
+        auto* sm = engine().FindObjectOfType<viewer::VR_SceneMaster>();
+        auto* vm = viewer::VREMaster::instance();
+        waiting = "the lobby after the session";
+        if (!sm || sm->SceneState() != SceneState::VR_LOBBY || !vm || !vm->HasLoaded()) return;
+        if (++settle_ < 30) return;
+        leftRoom = collab::VRCollabNetworkManager::HasInstance() && !collab::VRCollabNetworkManager::instance().inRoom();
+        Reach(Ended);
+    }
+
+    // The standalone viewer shows the presenter's render on both eyes.
+    bool Follows(const std::string& fpr, const std::array<Rgb, 6>& colours) {
+        auto* master = engine().FindObjectOfType<standalone::StandaloneViewMaster>();
+        auto* vm = viewer::VREMaster::instance();
+        waiting = "the viewer to show " + fpr + " (render " + (vm ? vm->CurFPRSlug() : std::string("none")) +
+                  ", state " + (master ? std::to_string(static_cast<int>(master->ViewState())) : std::string("none")) +
+                  ")";
+        if (!master || master->ViewState() != ViewState::VRE_VIEWING || !vm || vm->CurFPRSlug() != fpr ||
+            !vm->HasLoaded())
+            return false;
+        return ShowsOnBothEyes(colours) || ++settle_ >= 200;
+    }
+
+    // The collaboration client's notices, as the user reads them.
+    void WatchToasts() {
+        if (toastsHooked_ || !collab::VRCollabNetworkManager::HasInstance()) return;
+        auto& net = collab::VRCollabNetworkManager::instance();
+        net.toast = [this, shown = net.toast](const std::string& text) {
+            toasts.push_back(text);
+            if (shown) shown(text);
+        };
+        toastsHooked_ = true;
+    }
+
     bool ShowsOnBothEyes(const std::array<Rgb, 6>& colours) {
         auto& r = application->presentation().renderer();
         return Share(r.ReadEyePixels(render::Eye::Left), r.eyeSize(), colours) > 0.6 &&
                Share(r.ReadEyePixels(render::Eye::Right), r.eyeSize(), colours) > 0.6;
     }
 
-    // Turns the head a step towards `target`: the error between where the UI camera
-    // looks and where the target lies goes onto the tracked angles.
+    // Turns the head towards `target` and holds it there. The head follows the
+    // app's head script: each turn is a segment added from now on (a short
+    // turn, then the pose held), so the whole walk's head moves are one script
+    // a person can replay with --head-script. Only where the target lies is
+    // found at run time: the error between where the UI camera looks and the
+    // target, taken once a turn has ended, gives the next segment.
     void Aim(const engine::Vector3& target) {
         auto* rig = engine().FindObjectOfType<device::VR_SDKWrapper>();
         engine::Camera* camera = rig ? rig->UI_Camera.get() : nullptr;
-        if (!camera) return;
+        if (!camera || Now() < turnEnds_) return;
         const engine::Transform& t = camera->transform();
         const engine::Vector3 to = target - t.position();
-        yaw_ += Wrap(engine::YawOf(to) - engine::YawOf(t.forward()));
-        pitch_ += engine::PitchOf(to) - engine::PitchOf(t.forward());
-        pitch_ = std::clamp(pitch_, -85.0f, 85.0f);
-        head->Set(yaw_, pitch_);
+        const float yaw = Wrap(engine::YawOf(to) - engine::YawOf(t.forward()));
+        const float pitch = engine::PitchOf(to) - engine::PitchOf(t.forward());
+        if (std::abs(yaw) < 0.5f && std::abs(pitch) < 0.5f) return;
+        TurnTo(yaw_ + yaw, std::clamp(pitch_ + pitch, -85.0f, 85.0f), kTurnSeconds);
     }
 
+    // Down into the band of pitch where the look-down menu stays open.
     void LookDown() {
-        pitch_ = std::min(pitch_ + 3.0f, 70.0f);
-        head->Set(yaw_, pitch_);
+        if (Now() < turnEnds_ || pitch_ >= kLookDownPitch) return;
+        TurnTo(yaw_, kLookDownPitch, 1.0);
+    }
+
+    double Now() const { return engine::Time::unscaledTime(); }
+
+    void TurnTo(float yaw, float pitch, double seconds) {
+        const double now = Now();
+        char line[96];
+        std::snprintf(line, sizeof line, "%.3f %.2f %.2f 0\n%.3f %.2f %.2f 0\n", now, yaw_, pitch_, now + seconds, yaw,
+                      pitch);
+        headScript += line;
+        if (auto why = head->LoadScript(headScript)) ADD_FAILURE() << "the head script: " << *why;
+        yaw_ = yaw;
+        pitch_ = pitch;
+        turnEnds_ = now + seconds + kSettleSeconds;
     }
 
     void Reach(Step reached) {
@@ -328,6 +546,8 @@ private:
         s.pierRight = Share(right, size, kPierColours);
         s.marketLeft = Share(left, size, kMarketColours);
         s.marketRight = Share(right, size, kMarketColours);
+        s.whiteLeft = WhiteShare(left);
+        s.whiteRight = WhiteShare(right);
         if (auto* vm = viewer::VREMaster::instance()) s.fpr = vm->CurFPRSlug();
         char name[64];
         std::snprintf(name, sizeof name, "%02d-%s.png", static_cast<int>(reached) + 1, kNames[reached]);
@@ -352,8 +572,16 @@ private:
     static constexpr const char* kMarketGroup = "harbour-market";
     static constexpr const char* kMarketRender = "harbour-market-1";
     int settle_ = 0;
+    bool linkSent_ = false, presented_ = false, moved_ = false, spotSent_ = false, closeSent_ = false,
+         endSent_ = false, toastsHooked_ = false;
+    std::shared_ptr<platform::MqttRoomClient> hostClient_;
+    std::unique_ptr<roomhost::HostConsole> host_;
+    static constexpr double kTurnSeconds = 0.4;
+    static constexpr double kSettleSeconds = 0.1;
+    static constexpr float kLookDownPitch = 20.0f;
     float yaw_ = 0.0f;
     float pitch_ = 0.0f;
+    double turnEnds_ = 0.0;
 };
 
 void WriteSolidFaces(const std::filesystem::path& dir, const std::string& render, const std::array<Rgb, 6>& colours) {
@@ -393,9 +621,15 @@ bool AddMarketNote(contentservice::ContentService& service, std::string& error) 
     return service.PutExperience(doc, error);
 }
 
-TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheLobby) {
+TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheLobbyThenFollowsALiveSession) {
     ::setenv("LP_NUM_THREADS", "0", 0);
+    // The room server of the live session, on a free loopback port (scripts/setup installs mosquitto).
+    ASSERT_TRUE(testsupport::MosquittoBroker::Installed()) << "mosquitto is not installed";
+    testsupport::MosquittoBroker broker;
+    ASSERT_TRUE(broker.started()) << broker.log();
     apptest::ResetDeviceLayer();
+    standalone::StandaloneViewUtils::ResetForTests();
+    collab::VRCollabNetworkManager::ResetForTests();
     testsupport::TempDir dir;
     contentservice::Options serviceOptions;
     serviceOptions.dataDir = dir.path() / "service";
@@ -419,6 +653,11 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     options.contentHost = service.BaseUrl();
     options.timeHost = service.BaseUrl();
     options.ntpHost = "127.0.0.1:9";
+    options.broker = "127.0.0.1:" + std::to_string(broker.port());
+    // The head looks straight ahead until the walk turns it; the probe adds each turn to this script.
+    const std::string startScript = "# time yaw pitch roll\n0 0 0 0\n";
+    options.headScript = dir.file("head-script.txt");
+    std::ofstream(options.headScript) << startScript;
     app::Application::FrameSizes sizes;
     sizes.frame = {320, 180};
     sizes.eye = {192, 192};
@@ -436,6 +675,8 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     probe.head = head;
     probe.slugs = {"demo-harbour", "demo-studio", "demo-gallery"};
     probe.shotDir = shotDir;
+    probe.brokerPort = broker.port();
+    probe.headScript = startScript;
     EXPECT_EQ(application->Run(), 0);
     const auto sights = probe.sights;
     const int frames = probe.frames;
@@ -444,14 +685,29 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     const std::string hovered = probe.hoveredSlug;
     const std::string opened = probe.openedSlug;
     const std::string waiting = probe.waiting;
+    const std::string waitingText = probe.waitingText;
+    const std::string liveRoom = probe.liveRoom;
+    const std::string hostSpotBody = probe.hostSpotBody;
+    const std::string recordRoom = probe.recordRoom;
+    const std::vector<std::string> toasts = probe.toasts;
+    const std::vector<std::string> hostSaw = probe.hostSaw;
+    const bool leftRoom = probe.leftRoom;
+    // The walk's head moves, to replay with --head-script.
+    std::ofstream(shotDir / "head-script.txt") << probe.headScript;
+    std::vector<contentservice::RecordedRequest> joins;
+    for (auto& r : service.Requests())
+        if (r.route == "join_livestream") joins.push_back(r);
     application.reset();
     content::Configuration::SetContentHost(content::Configuration::DEFAULT_CONTENT_HOST);
     service.Stop();
+    collab::VRCollabNetworkManager::ResetForTests();
+    standalone::StandaloneViewUtils::ResetForTests();
     apptest::ResetDeviceLayer();
 
     for (std::size_t k = 0; k < sights.size(); ++k) {
         EXPECT_TRUE(sights[k].reached) << "step " << WalkProbe::kNames[k] << " never came (" << frames
-                                       << " frames, stuck at " << WalkProbe::kNames[std::min<std::size_t>(last, 6)]
+                                       << " frames, stuck at "
+                                       << WalkProbe::kNames[std::min<std::size_t>(last, WalkProbe::kSteps - 1)]
                                        << ", waiting for " << waiting << ")";
     }
     // The lobby and the hovered tile: no render on the skies yet (a thumbnail may come near a face colour).
@@ -484,6 +740,41 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     if (home.reached) {
         EXPECT_LT(home.pierLeft + home.marketLeft, 0.2);
     }
+
+    // The link's code went to the service, which named the room; the viewer waits there for the host.
+    ASSERT_FALSE(joins.empty());
+    EXPECT_EQ(joins.front().FormParams(), (contentservice::Params{{"session_code", WalkProbe::kSessionCode}}));
+    if (sights[WalkProbe::Join].reached) {
+        EXPECT_EQ(waitingText, "Waiting for host...");
+        // The text stands in front of both eyes, white on the dark of no render yet.
+        EXPECT_GT(sights[WalkProbe::Join].whiteLeft, 0.002);
+        EXPECT_GT(sights[WalkProbe::Join].whiteRight, 0.002);
+        EXPECT_EQ(liveRoom, WalkProbe::kSessionRoom);
+        EXPECT_LT(sights[WalkProbe::Join].pierLeft + sights[WalkProbe::Join].marketLeft, 0.2);
+    }
+    // The viewer shows, on both eyes, the render the host presents, and then the one it moves to.
+    for (auto [k, fpr, pier] : {std::tuple{WalkProbe::Present, "harbour-pier-1", true},
+                                std::tuple{WalkProbe::Follow, "harbour-market-1", false}}) {
+        const Sight& s = sights[k];
+        if (!s.reached) continue;
+        EXPECT_EQ(s.fpr, fpr) << WalkProbe::kNames[k];
+        EXPECT_GT(pier ? s.pierLeft : s.marketLeft, 0.6) << WalkProbe::kNames[k];
+        EXPECT_GT(pier ? s.pierRight : s.marketRight, 0.6) << WalkProbe::kNames[k];
+        EXPECT_LT(pier ? s.marketLeft + s.marketRight : s.pierLeft + s.pierRight, 0.05) << WalkProbe::kNames[k];
+    }
+    if (sights[WalkProbe::HostSpot].reached) {
+        EXPECT_EQ(hostSpotBody, kNoteBody);
+        EXPECT_EQ(recordRoom, WalkProbe::kSessionRoom);
+    }
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Host is now the Presenter"), toasts.end());
+    // The end of the session: its notice, the room left, the lobby with no render on the skies.
+    if (sights[WalkProbe::Ended].reached) {
+        EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Host has ended the session"), toasts.end());
+        EXPECT_TRUE(leftRoom);
+        EXPECT_LT(sights[WalkProbe::Ended].pierLeft + sights[WalkProbe::Ended].marketLeft, 0.2);
+    }
+    // The host found the viewer in the room, named as its link said.
+    EXPECT_EQ(hostSaw, std::vector<std::string>{"ziview_mode_participant Walker"});
 }
 
 }  // namespace

@@ -220,6 +220,35 @@ TEST_F(ExperienceListMergeTest, AFailingExperienceEndsTheApplyWithTheStoredListI
     EXPECT_TRUE(logs->Contains(engine::LogLevel::Error, "BindingDeviceIdentifier:ParseRawJSON: "));
 }
 
+TEST_F(ExperienceListMergeTest, AnExperienceThatDoesNotReadIsNamedWithWhatFailedInTheLog) {
+    auto record = std::make_shared<BindingDeviceIdentifier>();
+    // A text annotation without its dates, after one that has them.
+    Json harbour = VreJson({.slug = "harbour", .groups = {G("gh", {"rh"})}});
+    harbour["text_annotations"] = Json::array(
+        {{{"slug", "t1"}, {"title", "T"}, {"body", "B"}, {"created", "c"}, {"modified", "m"}},
+         {{"slug", "t2"}, {"title", "T"}, {"body", "B"}}});
+    Json unnamed = VreJson({.slug = "x"});
+    unnamed.erase("slug");
+    unnamed["image_assets"] = Json::array({{{"slug", "i1"}}});
+    const struct {
+        Json list;
+        std::vector<std::string> fragments;
+    } rows[] = {
+        {Json::array({VreJson({.slug = "A", .groups = {G("ga", {"ra"})}}), harbour}),
+         {"experience \"harbour\"", "\"text_annotations\" entry 2", "missing required key \"created\""}},
+        {Json::array({unnamed}), {"experience 1 ", "\"image_assets\" entry 1", "missing required key \"name\""}},
+    };
+    for (const auto& row : rows) {
+        logs->Clear();
+        const Json doc = {{"vres", row.list}};
+        EXPECT_FALSE(record->ParseRawJSONCallback(&doc, Context()));
+        EXPECT_TRUE(record->vres->empty()) << "the list stays as it was";
+        for (const auto& fragment : row.fragments) {
+            EXPECT_TRUE(logs->Contains(engine::LogLevel::Error, fragment)) << fragment;
+        }
+    }
+}
+
 TEST_F(ExperienceListMergeTest, BrandedLobbyChangeRule) {
     auto record = std::make_shared<BindingDeviceIdentifier>();
     const Json withLobby = {{"lobby_info", LobbyJson("abc", "m1")}};

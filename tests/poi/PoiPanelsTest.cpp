@@ -8,11 +8,13 @@
 
 #include "engine/Button.h"
 #include "engine/MeshRenderer.h"
+#include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "platform/ImageEncoder.h"
 #include "platform/Services.h"
 #include "platform/VideoPlayer.h"
 #include "poi/AnnotationSpots.h"
+#include "render/CanvasDrawList.h"
 #include "poi/VR_Gui_ImageAnnotation.h"
 #include "poi/VR_Gui_OpenURL.h"
 #include "poi/VR_Gui_PloorplanNav.h"
@@ -108,6 +110,22 @@ TEST_F(PanelsTest, EveryPanelOpensAndClosesByTheSameRecipeAndReportsItsClose) {
         EXPECT_EQ(roomClient->events.back().code, c.closeEvent);
     }
     EXPECT_EQ(image.mrImageAnnot->transform().localScale(), (engine::Vector3{0.3f, 1, 0.15f})) << "200 x 100";
+}
+
+TEST_F(PanelsTest, EveryTextOfThePointsOfInterestIsRasterisedLargeEnoughToRead) {
+    // A text is rasterised at a fixed number of pixels per unit of its own box:
+    // the glyphs and the lines must come out at a readable size in pixels, or
+    // the panel shows a smear where its title and body should be.
+    const float perUnit = render::CanvasDrawList::kTextPixelsPerUnit;
+    std::size_t texts = 0;
+    for (engine::Text* text : engine.FindObjectsOfType<engine::Text>(true)) {
+        const auto* box = text->GetComponent<engine::RectTransform>();
+        ASSERT_TRUE(box) << text->gameObject().name();
+        ++texts;
+        EXPECT_GE(static_cast<float>(text->fontSize()) * perUnit, 12.0f) << text->gameObject().name();
+        EXPECT_GE(box->rect().width * perUnit, 100.0f) << text->gameObject().name();
+    }
+    EXPECT_GT(texts, 0u);
 }
 
 TEST_F(PanelsTest, TheNotePanelFormatsItsTextsAndStopsTheNotesCatchingThePointer) {

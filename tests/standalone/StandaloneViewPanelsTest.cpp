@@ -7,7 +7,9 @@
 #include "content/SceneGroup.h"
 #include "device/VR_UI_CursorFade.h"
 #include "engine/CanvasGroup.h"
+#include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "standalone/StandaloneTemplates.h"
 #include "standalone/StandaloneView_LoadingPanel.h"
 #include "ui/CircularSpinner.h"
 #include "ui/VR_Gui_Background.h"
@@ -102,6 +104,26 @@ TEST_F(PanelsTest, TheLoadingPanelFollowsTheStateOnlyWhenItChanges) {
         EXPECT_EQ(spinner.isVisible, s.spinning) << static_cast<int>(s.state);
         EXPECT_EQ(panel.isFading, s.spinning);
         EXPECT_EQ(panel.curState, s.state);
+    }
+}
+
+TEST_F(PanelsTest, EveryTextOfTheViewerPanelsHasABoxItIsDrawnIn) {
+    // A text is drawn into its box: one without a box never shows, "Waiting for host..." included.
+    standalone::StandaloneTemplates::Register(engine);
+    for (const char* name : {standalone::StandaloneTemplates::kLoadingPanel,
+                             standalone::StandaloneTemplates::kConfirmExitPanel,
+                             standalone::StandaloneTemplates::kLSSessionPanel}) {
+        engine::SceneObject* panel = engine.Instantiate(name);
+        ASSERT_TRUE(panel) << name;
+        const auto texts = panel->GetComponentsInChildren<engine::Text>(true);
+        ASSERT_FALSE(texts.empty()) << name;
+        for (engine::Text* text : texts) {
+            const auto* box = text->GetComponent<engine::RectTransform>();
+            ASSERT_TRUE(box) << name << " " << text->gameObject().name();
+            EXPECT_GT(box->rect().width, 0.0f) << name << " " << text->gameObject().name();
+            EXPECT_GT(box->rect().height, 0.0f) << name << " " << text->gameObject().name();
+            EXPECT_GT(text->fontSize(), 0);
+        }
     }
 }
 

@@ -444,6 +444,11 @@ TEST_F(ContentServiceTest, ShowcaseListsItsExperiencesInOrder) {
     EXPECT_EQ(list[1]["vre"]["slug"], "a");
     EXPECT_EQ(LastRequest().route, contentservice::route::kShowcase);
     EXPECT_EQ(http->Get("/api/v3/devices/showcase-vres/")->status, 400);
+    // A new device asks before it has made its device code: it gets the same list.
+    auto early = http->Get("/api/v3/devices/showcase-vres/?device_code=");
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->status, 200);
+    EXPECT_EQ(Body(early), list);
 }
 
 TEST_F(ContentServiceTest, ViewFactsAreTakenSingleOrInBatches) {
@@ -663,6 +668,29 @@ TEST_F(StandaloneCallsTest, ViewVreAndJoinLivestreamAnswerTheirDeviceOnly) {
     auto res = Post("view-vre", slug, kCode, "vre=small", "&mode=ziview");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 500);
+}
+
+TEST_F(StandaloneCallsTest, ADeviceThatJoinedASessionIsInItUntilTheSessionEnds) {
+    ASSERT_TRUE(service->BindDevice(kCode, "owner@example.com", "Olive Owner"));
+    ASSERT_TRUE(service->BindDevice(kOtherCode, "owner@example.com", "Olive Owner"));
+    auto sessionOf = [&](const char* code) { return Body(http->Get(LivePath(code)))["livestream_session"]; };
+    EXPECT_TRUE(sessionOf(kCode).is_null());
+
+    // The join names the room in the device's documents, so its viewer stays in the room.
+    ASSERT_EQ(Post("join-livestream", slug, kCode, "session_code=LS-1")->status, 200);
+    const Json joined = {{"session_room_id", "Room-One"}, {"session_code", "LS-1"}, {"mode", "collaborate"}};
+    EXPECT_EQ(sessionOf(kCode), joined);
+    EXPECT_EQ(Body(http->Get(StatePath(kCode)))["livestream_session"], joined);
+    EXPECT_TRUE(sessionOf(kOtherCode).is_null()) << "only the device that joined";
+
+    // Ended on the admin side: no more joins, and the device is in it no more.
+    auto end = [&](const char* code) {
+        return http->Delete(std::string("/admin/live-sessions/") + code, "", "application/json");
+    };
+    EXPECT_EQ(end("LS-1")->status, 200);
+    EXPECT_TRUE(sessionOf(kCode).is_null());
+    EXPECT_EQ(Post("join-livestream", slug, kCode, "session_code=LS-1")->status, 404);
+    EXPECT_EQ(end("LS-1")->status, 404);
 }
 
 }  // namespace

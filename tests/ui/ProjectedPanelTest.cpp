@@ -96,6 +96,21 @@ TEST_F(ProjectedPanelTest, StraightAheadFollowsTheHeadingAtHeadHeightAndAnEdgeOn
     EXPECT_NEAR(std::abs(glm::dot(panel->transform().rotation(), facing)), 1.0f, 1e-5f);
 }
 
+TEST_F(ProjectedPanelTest, StraightAheadIsWhereTheEyesLookWhenTheRigIsTurned) {
+    panel->projectionMode = Mode::LOCKED_Y_FORWARD;
+    panel->projectedOffset = 2.0f;
+    Frame();
+    // A render that starts facing the other way turns the rig's root; the head turns on top of it.
+    for (const auto& [rootYaw, headYaw] : {std::pair{180.0f, 0.0f}, std::pair{180.0f, 30.0f}, std::pair{90.0f, -45.0f}}) {
+        rig->prefabTransform()->SetRotation(engine::Quat::Euler(0.0f, rootYaw, 0.0f));
+        rig->Look(headYaw);
+        panel->UpdateProjection(true);
+        const engine::Vector3 eyes = rig->headPoseOrientation() * engine::Vec3::Forward;
+        const engine::Vector3 toPanel = glm::normalize(panel->transform().position() - rig->headPose()->position());
+        EXPECT_NEAR(glm::dot(toPanel, eyes), 1.0f, 1e-4f) << rootYaw << " " << headYaw;
+    }
+}
+
 TEST_F(ProjectedPanelTest, TheBackdropCollectsItsSidesOnceAndIsFoundAgainAfterASceneChange) {
     PanelTemplates::Register(engine);
     engine.AddScene("A", [](engine::Engine& e) { e.Instantiate(PanelTemplates::kBackdrop)->SetName(PanelTemplates::kBackdrop); });

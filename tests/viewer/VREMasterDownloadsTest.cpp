@@ -163,8 +163,12 @@ TEST_F(DownloadOrderTest, ASecondRequestDuringARunFlushesAndRestartsAfterTheFile
     EXPECT_TRUE(vm.isQueueFlushed);
     EXPECT_TRUE(queue->pending.empty());
     const std::size_t before = queue->all.size();
-    // The file in transfer completed before the flush; the queue then ends.
+    // The file in transfer completed before the flush; the queue then ends,
+    // with the experience cut short but nothing failed.
+    engine::ScopedLogCapture log;
     queue->FinishRun();
+    EXPECT_FALSE(published->isLoaded);
+    EXPECT_FALSE(log->Contains("failed to download/cache"));
     EXPECT_FALSE(vm.isQueueFlushed);
     EXPECT_EQ(vm.DownloadQueueIdx(), -1);  // the order restarted with the thumbnail run
     EXPECT_EQ(queue->Names(before), (Names{"cube3.thumb", "pub.logo"}));

@@ -113,6 +113,10 @@ Reply AdminRoutes::Handle(const RecordedRequest& sent, const RequestTarget& targ
             service_.SetLiveSession(*code, *room, host);
             return Ok();
         }
+        if (s.size() == 2 && s[0] == "live-sessions" && method == "DELETE") {
+            if (!service_.EndLiveSession(s[1])) return Error(404, "no live session has that code");
+            return Ok();
+        }
         if (s.size() == 1 && s[0] == "faults") {
             if (method == "GET") return Data(service_.Faults());
             if (method == "POST") {

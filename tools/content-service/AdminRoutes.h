@@ -16,6 +16,8 @@
 //   GET    /admin/requests, DELETE /admin/requests
 //   GET    /admin/vres, PUT /admin/vres/{slug} (the document), DELETE /admin/vres/{slug}
 //   GET    /admin/showcase, POST /admin/showcase {"vres": [slug, ...]}
+//   POST   /admin/live-sessions              {"session_code", "session_room_id", "host"?}
+//   DELETE /admin/live-sessions/{code}       the session ends: no more joins, its devices leave it
 //   POST   /admin/generate                    {"face_size"?} (default: the service's --face-size)
 //   POST   /admin/reset                       devices, faults, modes and requests forgotten
 // Only this machine's tools are answered: the Host must be 127.0.0.1,

@@ -260,8 +260,10 @@ Reply ApiRoutes::Unbind(const RouteMatch& m, const ApiCall& call) {
 }
 
 Reply ApiRoutes::Showcase(const ApiCall& call, std::string_view base) {
+    // The showcase is the same for every device, also for a new one that asks
+    // before it has made its device code (an empty "device_code").
     const auto code = Find(call.query, "device_code");
-    if (!code || !IsSafeName(*code)) return FieldRequired("device_code");
+    if (!code || (!code->empty() && !IsSafeName(*code))) return FieldRequired("device_code");
     Json list = Json::array();
     for (const auto& slug : catalogue_.Showcase()) {
         if (auto vre = catalogue_.Experience(slug)) {
@@ -311,7 +313,8 @@ Reply ApiRoutes::ViewVre(const RouteMatch& m, const ApiCall& call, std::string_v
 }
 
 Reply ApiRoutes::JoinLivestream(const RouteMatch& m, const ApiCall& call) {
-    if (!DeviceBySlugAndCode(m, call)) return DetailReply(404, "Not found.");
+    Device* device = DeviceBySlugAndCode(m, call);
+    if (!device) return DetailReply(404, "Not found.");
     const auto form = ParseUrlEncoded(call.sent.body);
     if (!form) return DetailReply(400, "Malformed form data.");
     const auto code = Find(*form, "session_code");
@@ -322,7 +325,19 @@ Reply ApiRoutes::JoinLivestream(const RouteMatch& m, const ApiCall& call) {
     doc["session_room_id"] = it->second.roomId;
     doc["session_code"] = *code;
     doc["host"] = it->second.host;
+    // From now on the device's documents name the session's room, as its
+    // viewer expects of a session it is in (it leaves a room they do not name).
+    device->liveSession = Json{{"session_room_id", it->second.roomId}, {"session_code", *code}, {"mode", "collaborate"}};
     return Json200(doc);
+}
+
+bool ApiRoutes::EndLiveSession(const std::string& code) {
+    if (sessions_.erase(code) == 0) return false;
+    for (const Device* listed : devices_.All()) {
+        Device* d = devices_.Find(listed->code);
+        if (d && d->liveSession.is_object() && d->liveSession.value("session_code", "") == code) d->liveSession = nullptr;
+    }
+    return true;
 }
 
 Reply ApiRoutes::UtcNow() { return Reply{200, FormatUtc(clock_.UtcMilliseconds(), 3), "text/plain", {}}; }

@@ -64,6 +64,8 @@ public:
     // Sessions by code; a later one replaces the earlier.
     void SetLiveSession(const std::string& code, JoinableSession session) { sessions_[code] = std::move(session); }
     void ClearLiveSessions() { sessions_.clear(); }
+    // Forgets the session, and the devices that joined it are in it no more; false when unknown.
+    bool EndLiveSession(const std::string& code);
 
 private:
     Reply DeviceState(const RouteMatch& m, const ApiCall& call, std::string_view base);

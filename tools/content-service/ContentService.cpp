@@ -199,6 +199,11 @@ void ContentService::SetLiveSession(const std::string& code, const std::string& 
     impl_->api.SetLiveSession(code, JoinableSession{roomId, host});
 }
 
+bool ContentService::EndLiveSession(const std::string& code) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->api.EndLiveSession(code);
+}
+
 Json ContentService::Devices() const {
     std::lock_guard lock(impl_->mutex);
     Json list = Json::array();

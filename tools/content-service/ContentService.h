@@ -82,6 +82,8 @@ public:
 
     // A live session devices join by `code` (join-livestream): its room and host.
     void SetLiveSession(const std::string& code, const std::string& roomId, double host);
+    // Ends it: no more joins, and the devices in it are told so by their next documents. False when unknown.
+    bool EndLiveSession(const std::string& code);
 
     // The catalogue.
     std::vector<std::string> Experiences() const;

@@ -34,7 +34,7 @@ Json Scalars(const Device& d, bool withListSlot) {
     doc["expiry"] = Expiry(d);
     doc["ziview_api_key"] = "unset";
     doc["low_battery_threshold"] = 0.2;
-    doc["livestream_session"] = nullptr;
+    doc["livestream_session"] = d.liveSession;
     doc["livestream_session_display_name"] = "";
     doc["upgrade_available"] = nullptr;
     doc["upgrade_required"] = nullptr;

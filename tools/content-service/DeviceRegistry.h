@@ -28,6 +28,8 @@ struct Device {
     std::optional<std::string> shortCode;
     std::optional<std::int64_t> expiryMillis;  // of the pairing code, UTC
     std::vector<std::string> vres;     // experience slugs, in order
+    // The live session it joined (join-livestream) as its documents name it, until the session ends.
+    Json liveSession = nullptr;
     Json fields = Json::object();      // keys laid over the device document as given
     std::vector<std::string> omitted;  // keys left out of the device document
 };

@@ -1,5 +1,8 @@
 #include "room-host/HostConsole.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -152,6 +155,28 @@ void HostConsole::Wait(double seconds) {
         Service();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < until);
+}
+
+bool HostConsole::RunInput(int fd, const volatile std::sig_atomic_t* stop) {
+    bool ok = true;
+    std::string pending;
+    char chunk[4096];
+    auto stopped = [&] { return quit_ || (stop && *stop); };
+    while (!stopped()) {
+        pollfd in{fd, POLLIN, 0};
+        const int ready = ::poll(&in, 1, 20);
+        Service();
+        if (ready <= 0) continue;
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
+        pending.append(chunk, static_cast<std::size_t>(got));
+        for (auto nl = pending.find('\n'); nl != std::string::npos && !stopped(); nl = pending.find('\n')) {
+            ok = Run(pending.substr(0, nl)) && ok;
+            pending.erase(0, nl + 1);
+        }
+    }
+    if (!pending.empty() && !stopped()) ok = Run(pending) && ok;
+    return ok;
 }
 
 void HostConsole::OnConnectedToMaster() {

@@ -11,6 +11,7 @@
 //   leave | quit
 // VALUE: "text" or bare text, true/false, 1.5 (double), 0.5f (float),
 // 7i (integer), {KEY=VALUE ...} (a table). '#' starts a comment line.
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,11 @@ public:
     void Service();
     // Services for `seconds` (wall time: a tool, not a test).
     void Wait(double seconds);
+    // Runs the lines read from `fd` as they arrive, servicing the room while
+    // it waits for the next, so arrivals are reported as they happen. Ends at
+    // the end of the input (a last line without its newline still runs), on
+    // "quit", or once *stop is set; false when a line failed.
+    bool RunInput(int fd, const volatile std::sig_atomic_t* stop = nullptr);
 
     platform::RoomClient& client() { return *client_; }
     bool quit() const { return quit_; }

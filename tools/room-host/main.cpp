@@ -1,13 +1,24 @@
 // room-host: the session's host console. Joins a room over the room broker
 // and runs lines of its language from the command line, a script file or
-// standard input, printing what the room reports.
+// standard input (as they are typed), printing what the room reports. Ctrl-C
+// or TERM leaves the room before it ends.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 #include <iostream>
 
 #include "platform/MqttRoomClient.h"
 #include "room-host/HostConsole.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) { g_stop = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"room-host: present to a collaboration room", "room-host"};
@@ -43,7 +54,9 @@ int main(int argc, char** argv) {
         while (!console.quit() && std::getline(in, line)) ok = console.Run(line) && ok;
     };
     for (const auto& l : lines) ok = console.Run(l) && ok;
-    if (script == "-") runAll(std::cin);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    if (script == "-") ok = console.RunInput(STDIN_FILENO, &g_stop) && ok;
     else if (!script.empty()) {
         std::ifstream file(script);
         if (!file) {
