@@ -39,6 +39,8 @@ public:
     Presentation& operator=(const Presentation&) = delete;
 
     bool windowed() const { return window_ != nullptr; }
+    // True when presenting waits for the display's refresh.
+    bool vsync() const { return window_ && window_->vsync(); }
     // What happened in the window since the last poll; nothing headless.
     std::optional<render::WindowEvents> PollEvents();
     void SetMouseCaptured(bool captured);

@@ -1,0 +1,73 @@
+// What one drawn stereo frame of the lobby costs on the headless GL backend
+// (on llvmpipe: the CPU rasteriser's threads): the app as zirko-viewer makes
+// it, at its sizes, run 60 frames of 0.033 s until the lobby shows; then each
+// iteration draws both eyes and the composite and waits for GL to finish.
+// `process_cpu_ms` is the CPU time of every thread of the process per frame.
+// The frame must show the lobby (mostly not black), or the run fails.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/Application.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_LobbyStereoFrame(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zirko-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot make a scratch folder");
+        return;
+    }
+    const std::filesystem::path dir = pattern;
+    app::AppOptions options;
+    options.headless = true;
+    options.dataDir = (dir / "data").string();
+    options.fixedDt = 0.033;
+    options.frames = 60;
+    options.logLevel = "error";
+    options.screenshot = (dir / "last.png").string();
+    std::string error;
+    {
+        auto application = app::Application::Create(options, error);
+        if (!application) {
+            state.SkipWithError(error.c_str());
+        } else {
+            // The viewer's screenshot run, after which the lobby's faces are up.
+            if (application->Run() != 0) state.SkipWithError("the run before the frames failed");
+            auto& scene = application->presentation().scene();
+            double cpu = 0.0;
+            for (auto _ : state) {
+                const double before = ProcessCpuSeconds();
+                scene.RenderFrame();
+                glFinish();
+                cpu += ProcessCpuSeconds() - before;
+            }
+            state.counters["process_cpu_ms"] = 1000.0 * cpu / static_cast<double>(state.iterations());
+            const std::vector<std::uint8_t> frame = application->presentation().ReadFrame();
+            std::size_t lit = 0;
+            for (std::size_t i = 0; i + 3 < frame.size(); i += 4) {
+                if (frame[i] + frame[i + 1] + frame[i + 2] > 48) ++lit;
+            }
+            if (frame.empty() || lit * 5 < frame.size() / 4) state.SkipWithError("the frame shows no lobby");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_LobbyStereoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
