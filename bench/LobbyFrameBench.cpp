@@ -1,6 +1,6 @@
 // What one drawn stereo frame of the lobby costs on the headless GL backend
 // (on llvmpipe: the CPU rasteriser's threads): the app as zirko-viewer makes
-// it, at its sizes, run 60 frames of 0.033 s until the lobby shows; then each
+// it, at its sizes, stepped 60 frames of 0.033 s until the lobby shows; then each
 // iteration draws both eyes and the composite and waits for GL to finish.
 // `process_cpu_ms` is the CPU time of every thread of the process per frame.
 // The frame must show the lobby (mostly not black), or the run fails.
@@ -14,8 +14,20 @@
 #include <string>
 
 #include "app/Application.h"
+#include "engine/Clock.h"
 
 namespace {
+
+constexpr int kMaxFrames = 600;
+
+// Most of the frame is not black: the lenses show the lobby.
+bool ShowsLobby(const std::vector<std::uint8_t>& frame) {
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4) {
+        if (frame[i] + frame[i + 1] + frame[i + 2] > 48) ++lit;
+    }
+    return !frame.empty() && lit * 5 >= frame.size() / 4;
+}
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -37,17 +49,22 @@ void BM_LobbyStereoFrame(benchmark::State& state) {
     options.headless = true;
     options.dataDir = (dir / "data").string();
     options.fixedDt = 0.033;
-    options.frames = 60;
     options.logLevel = "error";
-    options.screenshot = (dir / "last.png").string();
     std::string error;
     {
         auto application = app::Application::Create(options, error);
         if (!application) {
             state.SkipWithError(error.c_str());
         } else {
-            // The viewer's screenshot run, after which the lobby's faces are up.
-            if (application->Run() != 0) state.SkipWithError("the run before the frames failed");
+            // The viewer's screenshot run: 60 frames of 0.033 s, and more while
+            // the faces are still decoding.
+            auto& clock = dynamic_cast<engine::ManualClock&>(application->engine().clock());
+            application->engine().LoadScene(0);
+            for (int frame = 0; frame < kMaxFrames; ++frame) {
+                clock.Advance(*options.fixedDt);
+                application->engine().Step();
+                if (frame >= 60 && ShowsLobby(application->presentation().ReadFrame())) break;
+            }
             auto& scene = application->presentation().scene();
             double cpu = 0.0;
             for (auto _ : state) {
@@ -57,12 +74,7 @@ void BM_LobbyStereoFrame(benchmark::State& state) {
                 cpu += ProcessCpuSeconds() - before;
             }
             state.counters["process_cpu_ms"] = 1000.0 * cpu / static_cast<double>(state.iterations());
-            const std::vector<std::uint8_t> frame = application->presentation().ReadFrame();
-            std::size_t lit = 0;
-            for (std::size_t i = 0; i + 3 < frame.size(); i += 4) {
-                if (frame[i] + frame[i + 1] + frame[i + 2] > 48) ++lit;
-            }
-            if (frame.empty() || lit * 5 < frame.size() / 4) state.SkipWithError("the frame shows no lobby");
+            if (!ShowsLobby(application->presentation().ReadFrame())) state.SkipWithError("the frame shows no lobby");
         }
     }
     std::error_code ec;

@@ -53,10 +53,11 @@ namespace app {
 class Application {
 public:
     // The sizes a run draws at: the headless frame (and the window's first
-    // size) and each eye's view.
+    // size) and each eye's view. An eye's half of the frame holds all its lens
+    // shows, so a larger view only costs fill and sampling.
     struct FrameSizes {
         render::FrameSize frame{1280, 720};
-        render::FrameSize eye{1024, 1024};
+        render::FrameSize eye{640, 720};
     };
     // The phone the viewer holds: its screen in pixels and density.
     static constexpr int kPhoneWidth = 2560;

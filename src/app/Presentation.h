@@ -21,7 +21,7 @@ struct PresentationOptions {
     bool headless = false;
     // The headless frame, and the window's first size.
     render::FrameSize frameSize{1280, 720};
-    render::FrameSize eyeSize{1024, 1024};
+    render::FrameSize eyeSize{640, 720};
     // Where DejaVuSans.ttf and DejaVuSans-Bold.ttf are; the system's fonts when they are not there.
     std::string fontsDir;
 };
