@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "content/Configuration.h"
+#include "engine/Routine.h"
 #include "platform/ImageDecoder.h"
 #include "platform/StereoDevice.h"
 #include "platform/StereoKit.h"
@@ -34,6 +35,22 @@ public:
 protected:
     void Update() override {
         if (application->presentation().scene().drewLastFrame()) drawn.push_back(engine().frameTime().frameCount - 1);
+    }
+};
+
+// Asks to quit after the Render phase of frame 5, as a signal may.
+class LateQuitProbe : public engine::Component {
+public:
+    app::Application* application = nullptr;
+
+protected:
+    void Start() override { StartCoroutine(QuitLate()); }
+
+private:
+    engine::Routine QuitLate() {
+        while (engine().frameTime().frameCount < 5) co_await engine::NextFrame{};
+        co_await engine::WaitForEndOfFrame{};
+        application->RequestQuit();
     }
 };
 
@@ -255,4 +272,24 @@ TEST(ApplicationTest, ACallerThatReadsTheEyeViewsCanHaveEveryFrameDrawn) {
     probe.application = application.get();
     EXPECT_EQ(application->Run(), 0);
     EXPECT_EQ(probe.drawn, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+TEST(ApplicationTest, AStopThatComesAfterTheFrameWasLeftUndrawnDrawsOneFrameMoreForTheScreenshot) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 100;
+    options.screenshot = dir.file("last.png");
+    std::string error;
+    auto application = app::Application::Create(options, {{320, 180}, {256, 256}}, error);
+    if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
+    ASSERT_TRUE(application) << error;
+    auto& probeObject = application->engine().CreateObject("probe");
+    application->engine().DontDestroyOnLoad(probeObject);
+    probeObject.AddComponent<LateQuitProbe>().application = application.get();
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_EQ(application->engine().frameTime().frameCount, 6u);
+    EXPECT_TRUE(application->presentation().scene().drewLastFrame());
+    auto shot = platform::ImageDecoder::DecodeFile(dir.file("last.png"), error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width(), 320);
 }
