@@ -1,7 +1,8 @@
 // What one drawn stereo frame of the lobby costs on the headless GL backend
 // (on llvmpipe: the CPU rasteriser's threads): the app as zirko-viewer makes
-// it, at its sizes, stepped 60 frames of 0.033 s until the lobby shows; then each
-// iteration draws both eyes and the composite and waits for GL to finish.
+// it, at its frame size and the eye views of the arguments, stepped 60 frames
+// of 0.033 s until the lobby shows; then each iteration draws both eyes and
+// the composite and waits for GL to finish.
 // `process_cpu_ms` is the CPU time of every thread of the process per frame.
 // The frame must show the lobby (mostly not black), or the run fails.
 #include <benchmark/benchmark.h>
@@ -52,7 +53,9 @@ void BM_LobbyStereoFrame(benchmark::State& state) {
     options.logLevel = "error";
     std::string error;
     {
-        auto application = app::Application::Create(options, error);
+        app::Application::FrameSizes sizes;
+        sizes.eye = {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+        auto application = app::Application::Create(options, sizes, error);
         if (!application) {
             state.SkipWithError(error.c_str());
         } else {
@@ -80,6 +83,12 @@ void BM_LobbyStereoFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_LobbyStereoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The app's eye views (each eye's half of the frame), and the square views it drew before.
+BENCHMARK(BM_LobbyStereoFrame)
+    ->ArgNames({"eye_w", "eye_h"})
+    ->Args({app::Application::FrameSizes{}.eye.width, app::Application::FrameSizes{}.eye.height})
+    ->Args({1024, 1024})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
