@@ -356,10 +356,12 @@ int Application::Run() {
     auto step = [&] {
         const double frameStart = pacer_.RealSeconds();
         if (manualClock_) {
-            // On a fixed step the decoders' work takes no engine time: a run
-            // that draws few frames goes much faster than they decode, and
-            // would otherwise show what its speed let arrive.
-            if (!facePool_->WaitUntilIdle(kLoadWait) || !audioClips_->WaitUntilIdle(kLoadWait)) {
+            // On a fixed step that skips drawing, the decoders' work takes no
+            // engine time: such a run goes much faster than they decode, and
+            // would otherwise show what its speed let arrive. A run that draws
+            // every frame keeps the pace it always had.
+            const bool skipsDrawing = !presentation_->windowed() && !drawEveryFrame_;
+            if (skipsDrawing && (!facePool_->WaitUntilIdle(kLoadWait) || !audioClips_->WaitUntilIdle(kLoadWait))) {
                 engine::Debug::LogWarning("zirko-viewer: a decode took longer than " +
                                           std::to_string(kLoadWait.count()) + " s; the frame goes on without it");
             }
