@@ -24,6 +24,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--fixed-dt", o.fixedDt, "Advance the clock by S seconds per frame")
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "Write the last frame as PNG");
+    auto* every = cli.add_option("--screenshot-every", o.screenshotEvery,
+                                 "Write a frame as PNG each time S seconds of engine time have passed")
+                      ->check(CLI::PositiveNumber);
+    auto* shotDir = cli.add_option("--screenshot-dir", o.screenshotDir, "The folder --screenshot-every writes into");
+    every->needs(shotDir);
+    shotDir->needs(every);
     cli.add_option("--head-script", o.headScript, "Head pose per time, instead of the mouse");
     auto* vre = cli.add_option("--vre", o.vre, "Open the experience with this slug");
     auto* ls = cli.add_option("--ls", o.ls, "Join the live session: CODE, or CODE&name=NAME");

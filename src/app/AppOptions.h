@@ -18,6 +18,9 @@ struct AppOptions {
     std::optional<long long> frames;
     std::optional<double> fixedDt;
     std::string screenshot;
+    // A screenshot each time this much engine time has passed, into screenshotDir.
+    std::optional<double> screenshotEvery;
+    std::string screenshotDir;
     std::string headScript;
     std::string vre;
     std::string ls;

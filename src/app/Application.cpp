@@ -1,7 +1,9 @@
 #include "app/Application.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/AnalyticsAssembly.h"
@@ -32,6 +34,10 @@ namespace app {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// Engine time summed from fixed steps drifts below a multiple of the period.
+constexpr double kShotTimeSlack = 1e-6;
+// How long a fixed-step frame waits for the decoders before it goes on anyway.
+constexpr std::chrono::seconds kLoadWait{30};
 // The object that receives the face decoder's answers.
 constexpr const char* kFaceReceiverObject = "FprTexPtrReceiver";
 
@@ -104,7 +110,9 @@ bool Application::Start(std::string& error) {
     if (!StartSingleInstance(error)) return false;
     if (handedOff_) return true;
     engine_->AddFrameService(*http_);
-    faceDecoder_ = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
+    auto faces = std::make_unique<platform::FaceDecoderPool>(engine_->inbox(), kFaceReceiverObject);
+    facePool_ = faces.get();
+    faceDecoder_ = std::move(faces);
     audioClips_ = std::make_unique<platform::AudioClipLoader>();
     engine_->AddFrameService(*audioClips_);
     streamResolver_ = std::make_unique<platform::StreamResolverYtDlp>();
@@ -239,6 +247,7 @@ Application::~Application() {
     instanceSocket_.reset();
     standalone::DeepLinkKit::Installed().reset();
     // The engine goes first: its components may still hold requests and textures.
+    facePool_ = nullptr;
     faceDecoder_.reset();
     mixer_.reset();
     if (engine_ && audioClips_) engine_->RemoveFrameService(*audioClips_);
@@ -275,11 +284,46 @@ void Application::HandleWindowEvents() {
 }
 
 void Application::PaceFrame(double frameStart) {
-    // A fixed-step run goes as fast as it can, unless a window shows it;
-    // otherwise hold 60 Hz so the loop does not spin a core.
+    // A fixed-step run goes as fast as it can, unless a window shows it; a
+    // window that waits for the display is paced by it; otherwise hold 60 Hz
+    // so the loop does not spin a core.
     if (manualClock_ && !presentation_->windowed()) return;
+    if (presentation_->vsync()) return;
     const double remaining = frameStart + kFrameSeconds - pacer_.RealSeconds();
     if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+}
+
+bool Application::DrawsThisFrame() const {
+    // A window shows every frame.
+    if (presentation_->windowed() || drawEveryFrame_ || forceDraw_) return true;
+    if (!options_.screenshot.empty() && ShouldStop()) return true;
+    return PeriodicShotDue();
+}
+
+bool Application::PeriodicShotDue() const {
+    return options_.screenshotEvery && engine_->frameTime().unscaledTime + kShotTimeSlack >= nextShotAt_;
+}
+
+void Application::WritePeriodicShot() {
+    // The next multiple of the period; one frame stands for the periods it spans.
+    const double period = *options_.screenshotEvery;
+    const double now = engine_->frameTime().unscaledTime;
+    while (nextShotAt_ <= now + kShotTimeSlack) nextShotAt_ += period;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshotDir, ec);
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%05d.png", ++shotsWritten_);
+    const std::string path = (std::filesystem::path(options_.screenshotDir) / name).string();
+    const std::vector<std::uint8_t> frame = presentation_->ReadFrame();
+    const render::FrameSize size = presentation_->frameSize();
+    std::string error;
+    if (frame.empty() || !platform::ImageEncoder::WritePng(path, size.width, size.height, frame, error)) {
+        engine::Debug::LogError("zirko-viewer: cannot write the screenshot " + path + ": " +
+                                (frame.empty() ? std::string("no frame was drawn") : error));
+        shotFailed_ = true;
+        return;
+    }
+    engine::Debug::Log("zirko-viewer: screenshot written to " + path);
 }
 
 int Application::WriteScreenshot() {
@@ -309,25 +353,54 @@ int Application::Run() {
         engine_->inbox().Post(standalone::kIntentObjectName, request->first, request->second);
     }
     const bool wantShot = !options_.screenshot.empty();
-    for (;;) {
-        HandleWindowEvents();
-        if (ShouldStop()) break;
+    if (options_.screenshotEvery) nextShotAt_ = *options_.screenshotEvery;
+    presentation_->scene().SetDrawFilter([this] { return DrawsThisFrame(); });
+    bool lastFrameRead = false;
+    auto step = [&] {
         const double frameStart = pacer_.RealSeconds();
-        if (manualClock_) manualClock_->Advance(*options_.fixedDt);
+        if (manualClock_) {
+            // On a fixed step that skips drawing, the decoders' work takes no
+            // engine time: such a run goes much faster than they decode, and
+            // would otherwise show what its speed let arrive. A run that draws
+            // every frame keeps the pace it always had.
+            const bool skipsDrawing = !presentation_->windowed() && !drawEveryFrame_;
+            if (skipsDrawing && (!facePool_->WaitUntilIdle(kLoadWait) || !audioClips_->WaitUntilIdle(kLoadWait))) {
+                engine::Debug::LogWarning("zirko-viewer: a decode took longer than " +
+                                          std::to_string(kLoadWait.count()) + " s; the frame goes on without it");
+            }
+            manualClock_->Advance(*options_.fixedDt);
+        }
         engine_->Step();
+        const bool drew = presentation_->scene().drewLastFrame();
         // Read back before the swap, which leaves the back buffer undefined. A
         // window can be closed at any frame, so each of its frames is kept.
-        if (wantShot && (presentation_->windowed() || ShouldStop())) {
+        lastFrameRead = wantShot && drew && (presentation_->windowed() || ShouldStop());
+        if (lastFrameRead) {
             lastFrame_ = presentation_->ReadFrame();
             lastFrameSize_ = presentation_->frameSize();
         }
+        if (drew && PeriodicShotDue()) WritePeriodicShot();
         presentation_->Present();
         PaceFrame(frameStart);
+    };
+    for (;;) {
+        HandleWindowEvents();
+        if (ShouldStop()) break;
+        step();
     }
+    // A stop that came after the frame's Render phase (a signal) left that
+    // frame undrawn: one more frame, drawn, is the last.
+    if (wantShot && !lastFrameRead && engine_->frameTime().frameCount > 0) {
+        forceDraw_ = true;
+        step();
+        forceDraw_ = false;
+    }
+    presentation_->scene().SetDrawFilter(nullptr);
     engine_->ApplicationQuit();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return WriteScreenshot();
+    const int shot = WriteScreenshot();
+    return shot != 0 || shotFailed_ ? 1 : 0;
 }
 
 // A client of the configured broker; each user of the room layer has its own connection.

@@ -6,6 +6,11 @@
 // as one line; Run() loops until --frames/--seconds end it, the window closes
 // or a termination signal arrives, then quits cleanly and writes the last
 // frame to --screenshot.
+//
+// Headless, nobody sees the frames, so only those written out are drawn (the
+// last one for --screenshot, one each --screenshot-every); every other frame
+// still runs everything but the drawing. A window draws every frame and
+// presents at the display's rate where it can wait for it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +43,7 @@
 
 namespace platform {
 class AudioMixer;
+class FaceDecoderPool;
 class MqttRoomClient;
 class SingleInstanceSocket;
 }
@@ -47,10 +53,11 @@ namespace app {
 class Application {
 public:
     // The sizes a run draws at: the headless frame (and the window's first
-    // size) and each eye's view.
+    // size) and each eye's view. An eye's half of the frame holds all its lens
+    // shows, so a larger view only costs fill and sampling.
     struct FrameSizes {
         render::FrameSize frame{1280, 720};
-        render::FrameSize eye{1024, 1024};
+        render::FrameSize eye{640, 720};
     };
     // The phone the viewer holds: its screen in pixels and density.
     static constexpr int kPhoneWidth = 2560;
@@ -70,6 +77,9 @@ public:
     int Run();
     // Ends the loop after the current frame (window close, signals).
     void RequestQuit() { quitRequested_ = true; }
+    // Headless, draws each frame rather than only those written out; for
+    // callers that read the eye views while the run goes on.
+    void DrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     // Another instance runs on this data folder and took this launch's request;
     // Run() then returns 0 at once.
     bool handedOff() const { return handedOff_; }
@@ -99,6 +109,11 @@ private:
     bool ShouldStop() const;
     void HandleWindowEvents();
     void PaceFrame(double frameStart);
+    // Whether the frame under way is drawn; asked from its Render phase.
+    bool DrawsThisFrame() const;
+    // True when the frame under way is due for --screenshot-every.
+    bool PeriodicShotDue() const;
+    void WritePeriodicShot();
     int WriteScreenshot();
 
     AppOptions options_;
@@ -114,6 +129,7 @@ private:
     std::unique_ptr<platform::DeviceBridge> device_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::FaceDecoder> faceDecoder_;
+    platform::FaceDecoderPool* facePool_ = nullptr;  // faceDecoder_ itself
     // Sound: clips decoded on a worker, the mixer on game time, and the video-site stream resolver.
     std::unique_ptr<platform::AudioClipLoader> audioClips_;
     std::unique_ptr<platform::StreamResolver> streamResolver_;
@@ -136,6 +152,12 @@ private:
     std::vector<std::uint8_t> lastFrame_;
     render::FrameSize lastFrameSize_;
     bool quitRequested_ = false;
+    bool drawEveryFrame_ = false;
+    bool forceDraw_ = false;
+    // The engine time of the next --screenshot-every frame, and how many were written.
+    double nextShotAt_ = 0.0;
+    int shotsWritten_ = 0;
+    bool shotFailed_ = false;
     bool handedOff_ = false;
     std::unique_ptr<platform::SingleInstanceSocket> instanceSocket_;
 };

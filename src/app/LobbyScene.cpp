@@ -254,7 +254,9 @@ void BuildLobbyScene(Engine& engine) {
     for (const ui::BuiltPanels* built : {&tutorialPanels, &browserPanels}) {
         projected.insert(projected.end(), built->projected.begin(), built->projected.end());
     }
-    for (SceneObject* p : projected) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
+    for (SceneObject* p : projected) {
+        if (auto* projectedPanel = p->GetComponent<ui::VR_Gui_ProjectedPanel>()) projectedPanel->VR_CameraRig = rigLink;
+    }
     panels.SetRig(rigLink);
 
     // ---- the catalogue ----

@@ -21,7 +21,7 @@ struct PresentationOptions {
     bool headless = false;
     // The headless frame, and the window's first size.
     render::FrameSize frameSize{1280, 720};
-    render::FrameSize eyeSize{1024, 1024};
+    render::FrameSize eyeSize{640, 720};
     // Where DejaVuSans.ttf and DejaVuSans-Bold.ttf are; the system's fonts when they are not there.
     std::string fontsDir;
 };
@@ -39,6 +39,8 @@ public:
     Presentation& operator=(const Presentation&) = delete;
 
     bool windowed() const { return window_ != nullptr; }
+    // True when presenting waits for the display's refresh.
+    bool vsync() const { return window_ && window_->vsync(); }
     // What happened in the window since the last poll; nothing headless.
     std::optional<render::WindowEvents> PollEvents();
     void SetMouseCaptured(bool captured);

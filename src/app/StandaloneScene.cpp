@@ -146,7 +146,7 @@ void BuildStandaloneScene(Engine& engine) {
     const viewer::Link<viewer::CameraRig> rigLink(cameraRig);
     menu.VR_CameraRig = rigLink;
     for (SceneObject* p : {loadingObject, confirmObject, toastObject}) {
-        if (p) p->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rigLink;
+        if (auto* panel = p ? p->GetComponent<ui::VR_Gui_ProjectedPanel>() : nullptr) panel->VR_CameraRig = rigLink;
     }
 
     // ---- the ambient audio, found by the catalogue ----

@@ -250,7 +250,7 @@ void VRCollabNetworkManager::OnEventHandler(std::uint8_t eventCode, const Proper
                 audspotEvaluator->CollabPlayback(*id, eventCode == 40);
             break;
         case 43: {
-            if (InViewer() && !sceneHost.get()->IsViewing()) break;
+            if (const ICollabSceneHost* host = sceneHost.get(); host && host->IsViewer() && !host->IsViewing()) break;
             auto pitch = Number(payload, "pitch"), yaw = Number(payload, "yaw");
             if (!pitch || !yaw || !spotlight) break;
             spotlight->StartSpotlight({*pitch, *yaw, 0.0f});
@@ -296,7 +296,8 @@ void VRCollabNetworkManager::LateUpdate() {
         if (anchor->transform().rotation() != entry.newRotation)
             anchor->transform().SetRotation(
                 engine::Quat::Slerp(entry.oldRotation, entry.newRotation, std::min(entry.syncTime, 1.0f)));
-        const bool downloading = InViewer() && sceneHost.get()->IsDownloading();
+        const ICollabSceneHost* host = sceneHost.get();
+        const bool downloading = host && host->IsViewer() && host->IsDownloading();
         anchor->SetActive(hudEnabled && !downloading);
     }
 }

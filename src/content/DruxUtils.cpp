@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "analytics/SegmentIOMaster.h"
@@ -40,6 +41,21 @@ engine::TexturePtr LoadAddress(std::string_view address, std::string& error) {
         return nullptr;
     }
     return platform::ImageDecoder::DecodeFile(path, error);
+}
+
+// `text` with each `from`, left to right and not overlapping, put as `to`;
+// built forwards into a new string, so nothing is copied onto itself.
+std::string ReplaceEvery(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, at)) {
+        out.append(text.substr(at, hit - at));
+        out.append(to);
+        at = hit + from.size();
+    }
+    out.append(text.substr(at));
+    return out;
 }
 
 }  // namespace
@@ -144,16 +160,12 @@ void DruxUtils::DebugLogTimeToGA(const std::string& eventName, const std::string
 }
 
 std::string DruxUtils::TrimDBFilename(const std::string& filename) {
-    // Everything up to the last "/" goes, then every "?dl=1".
+    // Everything up to the last "/" goes, then every "?dl=1"; "%20" is read
+    // in what is left, so one that the removal joins counts too.
     const std::size_t slash = filename.rfind('/');
-    std::string trimmed = slash == std::string::npos ? filename : filename.substr(slash + 1);
-    for (std::size_t at = trimmed.find("?dl=1"); at != std::string::npos; at = trimmed.find("?dl=1", at)) {
-        trimmed.erase(at, 5);
-    }
-    for (std::size_t at = trimmed.find("%20"); at != std::string::npos; at = trimmed.find("%20", at + 1)) {
-        trimmed.replace(at, 3, " ");
-    }
-    return trimmed;
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(filename) : std::string_view(filename).substr(slash + 1);
+    return ReplaceEvery(ReplaceEvery(name, "?dl=1", ""), "%20", " ");
 }
 
 }  // namespace content

@@ -67,11 +67,10 @@ void DebugLines::LateUpdate() {
     for (std::size_t i = 0; i < subMeshes.size(); ++i) mesh_->SetTriangles(std::move(subMeshes[i]), static_cast<int>(i));
 
     while (materials_.size() < colors.size()) materials_.push_back(std::make_shared<engine::Material>("Unlit/Color"));
-    auto* renderer = GetComponent<engine::MeshRenderer>();
-    renderer->sharedMaterials.clear();
-    for (std::size_t i = 0; i < colors.size(); ++i) {
-        materials_[i]->SetColor(colors[i]);
-        renderer->sharedMaterials.push_back(materials_[i]);
+    for (std::size_t i = 0; i < colors.size(); ++i) materials_[i]->SetColor(colors[i]);
+    if (auto* renderer = GetComponent<engine::MeshRenderer>()) {
+        renderer->sharedMaterials.assign(materials_.begin(),
+                                         materials_.begin() + static_cast<std::ptrdiff_t>(colors.size()));
     }
     // Every line shows at least once, then goes when its time is up.
     std::erase_if(lines_, [now](const DebugLine& l) { return l.until <= now; });

@@ -119,7 +119,7 @@ void DevGuiLayer::Show() {
         const engine::Transform& view = camera->transform();
         canvas->transform().SetPosition(view.position() + view.forward() * kDistance);
         canvas->transform().SetRotation(view.rotation());
-        canvas->GetComponent<engine::Canvas>()->worldCamera = camera;
+        if (auto* c = canvas->GetComponent<engine::Canvas>()) c->worldCamera = camera;
     }
     const auto& widgets = gui_.widgets();
     for (std::size_t i = 0; i < widgets.size(); ++i) {

@@ -17,7 +17,16 @@ std::string OneDecimal(float value) {
 }  // namespace
 
 std::string VectorText(const engine::Vector3& v) {
-    return "(" + OneDecimal(v.x) + ", " + OneDecimal(v.y) + ", " + OneDecimal(v.z) + ")";
+    // Appended in turn rather than summed from a literal, which GCC 12 at -O3
+    // misreads as an overlapping copy.
+    std::string text = "(";
+    text += OneDecimal(v.x);
+    text += ", ";
+    text += OneDecimal(v.y);
+    text += ", ";
+    text += OneDecimal(v.z);
+    text += ')';
+    return text;
 }
 
 std::string FloatText(float value) {

@@ -9,11 +9,12 @@ namespace {
 std::optional<engine::Vector3> ReadVector(const platform::Json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_object()) return std::nullopt;
+    const platform::Json& vector = *it;
     engine::Vector3 out;
     const char* axes[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
-        auto a = it->find(axes[i]);
-        if (a == it->end() || !a->is_number()) return std::nullopt;
+        auto a = vector.find(axes[i]);
+        if (a == vector.end() || !a->is_number()) return std::nullopt;
         out[i] = a->get<float>();
     }
     return out;

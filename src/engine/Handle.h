@@ -3,10 +3,19 @@
 // its target has been destroyed, and can never point at a later object: the
 // target's lifetime token plays the part of a generation count. Store
 // handles, not raw pointers, for anything that may be destroyed.
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
 namespace engine {
+
+// Reaching through an empty or expired handle is a bug in the caller; it stops
+// here, loudly, instead of reading through a null pointer.
+[[noreturn, gnu::cold]] inline void DereferencedEmptyHandle() {
+    std::fputs("engine::Handle: dereferenced an empty or expired handle\n", stderr);
+    std::abort();
+}
 
 template <typename T>
 class Handle {
@@ -21,8 +30,13 @@ public:
     Handle(const Handle<U>& other) : ptr_(other.ptr_), life_(other.life_) {}  // NOLINT
 
     T* get() const { return life_.expired() ? nullptr : ptr_; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Only for a handle known to be live; test it (or use get()) otherwise.
+    T* operator->() const { return &**this; }
+    T& operator*() const {
+        T* target = get();
+        if (!target) DereferencedEmptyHandle();
+        return *target;
+    }
     explicit operator bool() const { return !life_.expired(); }
     bool expired() const { return life_.expired(); }
     void reset() {

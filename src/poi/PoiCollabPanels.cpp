@@ -86,10 +86,11 @@ void PoiCollabPanels::OpenSpotPanel(const std::string& kind, const std::string& 
 }
 
 bool PoiCollabPanels::SpotPanelOpen(const std::string& kind) const {
-    if (kind == "imageasset") return imagePanel && imagePanel.get()->IsOpen();
-    if (kind == "text") return textPanel && textPanel.get()->IsOpen();
-    if (kind == "videoasset") return videoPanel && videoPanel.get()->IsOpen();
-    return false;
+    const AnnotationPanel* panel = nullptr;
+    if (kind == "imageasset") panel = imagePanel.get();
+    else if (kind == "text") panel = textPanel.get();
+    else if (kind == "videoasset") panel = videoPanel.get();
+    return panel && panel->IsOpen();
 }
 
 void PoiCollabPanels::CloseSpotPanel(const std::string& kind) {

@@ -492,10 +492,11 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
     }
     for (auto* p : std::initializer_list<LinkedAnnotationPanel*>{&textPanel, &imagePanel, &videoPanel}) {
         engine::Handle<LinkedAnnotationPanel> h(*p);
-        auto* link = p == &textPanel ? textPanel.vrGuiBtnLink.get()
-                     : p == &imagePanel ? imagePanel.vrGuiBtnLink.get()
-                                        : videoPanel.vrGuiBtnLink.get();
-        link->btnLink->onClick.AddPersistentListener(p->lifetime(), [h] {
+        // Each panel's link was built with it above.
+        VR_Gui_BtnLink& link = p == &textPanel ? *textPanel.vrGuiBtnLink
+                               : p == &imagePanel ? *imagePanel.vrGuiBtnLink
+                                                  : *videoPanel.vrGuiBtnLink;
+        link.btnLink->onClick.AddPersistentListener(p->lifetime(), [h] {
             if (auto* panel = h.get()) panel->OpenURL();
         });
     }

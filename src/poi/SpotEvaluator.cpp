@@ -48,8 +48,10 @@ engine::SceneObject* PooledSpotEvaluator::MakeMarker() {
         rigLooked_ = true;
         rig_ = viewer::Link<viewer::CameraRig>::Find(engine());
     }
-    if (auto* canvas = marker->GetComponent<engine::Canvas>(); canvas && rig_) {
-        if (engine::Camera* ui = rig_->UI_Camera()) canvas->worldCamera = ui;
+    if (auto* canvas = marker->GetComponent<engine::Canvas>()) {
+        if (viewer::CameraRig* rig = rig_.get()) {
+            if (engine::Camera* ui = rig->UI_Camera()) canvas->worldCamera = ui;
+        }
     }
     pool.emplace_back(marker);
     return marker;

@@ -122,6 +122,10 @@ FrameSize GlRenderer::frameSize() const {
     return offscreenFrame_ ? offscreenFrame_->size() : surface_->DrawableSize();
 }
 
+void GlRenderer::ReleaseUnused() {
+    if (surface_->MakeCurrent()) CollectGarbage();
+}
+
 void GlRenderer::SetViewerProfile(const ViewerProfile& profile) {
     profile_ = profile;
     distortionDirty_ = true;

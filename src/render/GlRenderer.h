@@ -47,6 +47,7 @@ public:
     void Present() override;
     std::vector<std::uint8_t> ReadPixels() override;
     FrameSize frameSize() const override;
+    void ReleaseUnused() override;
     void SetViewerProfile(const ViewerProfile& profile) override;
     const ViewerProfile& viewerProfile() const override { return profile_; }
 

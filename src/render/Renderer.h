@@ -27,6 +27,8 @@ public:
     // The final frame as RGBA rows, top to bottom.
     virtual std::vector<std::uint8_t> ReadPixels() = 0;
     virtual FrameSize frameSize() const = 0;
+    // Frees what belongs to textures and meshes that died, on a frame that is not drawn.
+    virtual void ReleaseUnused() {}
 
     // The eye frusta (EyeFrustum) and the distortion meshes follow the profile.
     virtual void SetViewerProfile(const ViewerProfile& profile) = 0;

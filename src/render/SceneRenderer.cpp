@@ -91,6 +91,22 @@ void SceneRenderer::CollectItems(const engine::Camera& camera, std::uint64_t fra
 
 void SceneRenderer::RenderFrame() {
     FollowStereoKit();
+    drewLastFrame_ = !drawFilter_ || drawFilter_();
+    if (drewLastFrame_) DrawFrame();
+    else SkipFrame();
+}
+
+void SceneRenderer::SkipFrame() {
+    const FrameSize view = EyeViewSize();
+    engine::RenderScene::CamerasInDepthOrder(engine_, cameras_);
+    for (engine::Camera* camera : cameras_) {
+        camera->SetPixelSize(view.width, view.height);
+        camera->RunPostRenderHooks();
+    }
+    renderer_.ReleaseUnused();
+}
+
+void SceneRenderer::DrawFrame() {
     const std::uint64_t frame = engine_.frameTime().frameCount;
     const ViewerProfile& profile = renderer_.viewerProfile();
     const FrameSize view = EyeViewSize();

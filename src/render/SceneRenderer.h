@@ -8,6 +8,12 @@
 // black. Both eyes are then composited through the lenses; presenting is
 // left to the main loop, so it can read the frame back before the swap.
 //
+// A frame whose draw filter says no is not drawn: the eyes and the final
+// frame keep what was drawn last, nothing is uploaded, and only what the
+// rest of the frame relies on still happens (the viewer profile, each
+// camera's pixel size and post-render hooks, releasing the GL objects of
+// dead textures and meshes).
+//
 // Blended items draw by sorting order and, within one order, farthest first;
 // a canvas's graphics keep their hierarchy order. The viewer profile follows
 // the stereo kit's device whenever that device reports a new one. Every
@@ -52,8 +58,13 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     void AddOverlaySource(OverlaySource source) { overlaySources_.push_back(std::move(source)); }
+    // Asked once per frame, from the Render phase; every frame is drawn without one.
+    void SetDrawFilter(std::function<bool()> filter) { drawFilter_ = std::move(filter); }
+    // True when the last Render phase drew.
+    bool drewLastFrame() const { return drewLastFrame_; }
 
-    // One frame's eye passes and the composite (what the Render hook runs).
+    // One frame's eye passes and the composite (what the Render hook runs),
+    // or, when the draw filter says no, what such a frame does besides drawing.
     void RenderFrame();
     void Present() { renderer_.Present(); }
 
@@ -71,6 +82,8 @@ private:
     };
 
     void FollowStereoKit();
+    void DrawFrame();
+    void SkipFrame();
     void CollectItems(const engine::Camera& camera, std::uint64_t frame);
     void AddUnit(std::size_t first, float distance);
 
@@ -81,6 +94,8 @@ private:
     const platform::StereoDevice* followedDevice_ = nullptr;
     CanvasDrawList canvasList_;
     std::vector<OverlaySource> overlaySources_;
+    std::function<bool()> drawFilter_;
+    bool drewLastFrame_ = false;
     // Kept between frames so a steady scene allocates nothing.
     std::vector<engine::Camera*> cameras_;
     std::vector<engine::MeshRenderer*> renderers_;

@@ -41,6 +41,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
         error = std::string("SDL: cannot make a GL ES 3 context: ") + SDL_GetError();
         return nullptr;
     }
+    // Present at the display's rate: adaptive where the driver offers it (a
+    // late frame shows at once), else plain; without either the caller paces.
+    out->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     return out;
 }
 

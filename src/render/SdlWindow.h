@@ -46,6 +46,8 @@ public:
     WindowEvents PollEvents();
     // Hides the cursor and reports motion without bounds (for head turning).
     void SetRelativeMouseMode(bool on);
+    // True when Swap waits for the display, so the frame rate is the display's.
+    bool vsync() const { return vsync_; }
 
     bool MakeCurrent() override;
     bool HasFramebuffer() const override { return true; }
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<VideoSubsystem> video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<void, ContextDeleter> context_;
+    bool vsync_ = false;
 };
 
 }  // namespace render

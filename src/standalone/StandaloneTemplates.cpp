@@ -109,8 +109,8 @@ void StandaloneTemplates::AddToLobby(engine::Engine& engine, SceneObject& uiRoot
                                      engine::Camera* uiCamera) {
     Register(engine);
     if (SceneObject* panel = engine.Instantiate(kLSSessionPanel, &uiRoot)) {
-        panel->GetComponent<engine::Canvas>()->worldCamera = uiCamera;
-        panel->GetComponent<ui::VR_Gui_ProjectedPanel>()->VR_CameraRig = rig;
+        if (auto* canvas = panel->GetComponent<engine::Canvas>()) canvas->worldCamera = uiCamera;
+        if (auto* projected = panel->GetComponent<ui::VR_Gui_ProjectedPanel>()) projected->VR_CameraRig = rig;
         // The join goes through the lobby's panel master, found when pressed.
         SceneObject* join = panel->FindChild(kJoinButton);
         auto* button = join ? join->GetComponent<engine::Button>() : nullptr;

@@ -61,9 +61,9 @@ void AudioMaster::Update() {
             PauseAmbient();
             isPausedAmbAud = true;
         }
-        if (AudspotPlaying()) {
+        if (AudspotSound* spot = audspotEval.get(); spot && spot->IsAudspotPlaying()) {
             engine::Debug::Log("Pause audspotEval A");
-            audspotEval->Pause();
+            spot->Pause();
             isPausedAudspot = true;
         }
         if (video && video->IsPlaying()) {

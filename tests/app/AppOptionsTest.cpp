@@ -17,12 +17,19 @@ TEST(AppOptionsTest, ParsesTheCommandLine) {
     EXPECT_FALSE(r.options.seconds.has_value());
     EXPECT_EQ(ParseCommandLine({}).options.logLevel, "log");
     EXPECT_EQ(ParseCommandLine({"--log-level", "ERROR"}).options.logLevel, "ERROR");
+    EXPECT_FALSE(r.options.screenshotEvery.has_value());
+
+    auto shots = ParseCommandLine({"--screenshot-every", "2.5", "--screenshot-dir", "/tmp/shots"});
+    ASSERT_FALSE(shots.done) << shots.message;
+    EXPECT_DOUBLE_EQ(*shots.options.screenshotEvery, 2.5);
+    EXPECT_EQ(shots.options.screenshotDir, "/tmp/shots");
 }
 
 TEST(AppOptionsTest, BadOptionsGiveOneLineAndStatusTwo) {
     for (auto args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--frames", "abc"}, {"--fixed-dt", "-1"}, {"--log-level", "loud"}, {"--seconds"},
-             {"--devtools", "no-such-tool"}, {"--devtools"}}) {
+             {"--devtools", "no-such-tool"}, {"--devtools"}, {"--screenshot-every", "0", "--screenshot-dir", "d"},
+             {"--screenshot-every", "1"}, {"--screenshot-dir", "d"}}) {
         auto r = ParseCommandLine(args);
         EXPECT_TRUE(r.done) << args[0];
         EXPECT_EQ(r.exitCode, 2) << args[0];
@@ -36,7 +43,8 @@ TEST(AppOptionsTest, HelpListsEveryOption) {
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.exitCode, 0);
     for (const char* opt : {"--headless", "--data-dir", "--app-data", "--content-host", "--time-host", "--ntp-host",
-                            "--broker", "--seconds", "--frames", "--fixed-dt", "--screenshot", "--head-script",
+                            "--broker", "--seconds", "--frames", "--fixed-dt", "--screenshot", "--screenshot-every",
+                            "--screenshot-dir", "--head-script",
                             "--vre", "--ls", "--link", "--log-file", "--log-level", "--settings", "--devtools"}) {
         EXPECT_NE(r.helpText.find(opt), std::string::npos) << opt;
     }

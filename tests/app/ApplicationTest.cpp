@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "content/Configuration.h"
+#include "engine/Routine.h"
+#include "platform/ImageDecoder.h"
 #include "platform/StereoDevice.h"
 #include "platform/StereoKit.h"
 #include "platform/ViewerProfileFile.h"
@@ -21,6 +23,34 @@ protected:
     void OnApplicationQuit() override { ++quits; }
     void OnSceneLoaded(int index) override {
         if (index == 0) ++sceneLoads;
+    }
+};
+
+// The frames that were drawn, each read at the start of the frame after it.
+class DrawProbe : public engine::Component {
+public:
+    app::Application* application = nullptr;
+    std::vector<std::uint64_t> drawn;
+
+protected:
+    void Update() override {
+        if (application->presentation().scene().drewLastFrame()) drawn.push_back(engine().frameTime().frameCount - 1);
+    }
+};
+
+// Asks to quit after the Render phase of frame 5, as a signal may.
+class LateQuitProbe : public engine::Component {
+public:
+    app::Application* application = nullptr;
+
+protected:
+    void Start() override { StartCoroutine(QuitLate()); }
+
+private:
+    engine::Routine QuitLate() {
+        while (engine().frameTime().frameCount < 5) co_await engine::NextFrame{};
+        co_await engine::WaitForEndOfFrame{};
+        application->RequestQuit();
     }
 };
 
@@ -195,4 +225,71 @@ TEST(ApplicationTest, TheViewerProfileInTheDataFolderDescribesTheLenses) {
             EXPECT_NE(profile.lenses.separation, 0.066f);
         }
     }
+}
+
+TEST(ApplicationTest, HeadlessDrawsOnlyTheFramesItWritesOut) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.fixedDt = 0.1;
+    options.frames = 35;
+    options.screenshot = dir.file("last.png");
+    options.screenshotEvery = 1.0;
+    options.screenshotDir = dir.file("shots");
+    std::string error;
+    auto application = app::Application::Create(options, {{320, 180}, {256, 256}}, error);
+    if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
+    ASSERT_TRUE(application) << error;
+    auto& probeObject = application->engine().CreateObject("probe");
+    application->engine().DontDestroyOnLoad(probeObject);
+    auto& probe = probeObject.AddComponent<DrawProbe>();
+    probe.application = application.get();
+    EXPECT_EQ(application->Run(), 0);
+
+    // Whole seconds of engine time (summed from tenths, so a little short) and the last frame.
+    EXPECT_EQ(probe.drawn, (std::vector<std::uint64_t>{10, 20, 30}));
+    EXPECT_TRUE(application->presentation().scene().drewLastFrame());
+    for (const char* name : {"shots/shot-00001.png", "shots/shot-00002.png", "shots/shot-00003.png", "last.png"}) {
+        auto shot = platform::ImageDecoder::DecodeFile(dir.file(name), error);
+        ASSERT_TRUE(shot) << name << ": " << error;
+        EXPECT_EQ(shot->width(), 320) << name;
+        EXPECT_EQ(shot->height(), 180) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("shots/shot-00004.png")));
+}
+
+TEST(ApplicationTest, ACallerThatReadsTheEyeViewsCanHaveEveryFrameDrawn) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 4;
+    std::string error;
+    auto application = app::Application::Create(options, {{320, 180}, {256, 256}}, error);
+    if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
+    ASSERT_TRUE(application) << error;
+    application->DrawEveryFrame(true);
+    auto& probeObject = application->engine().CreateObject("probe");
+    application->engine().DontDestroyOnLoad(probeObject);
+    auto& probe = probeObject.AddComponent<DrawProbe>();
+    probe.application = application.get();
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_EQ(probe.drawn, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+TEST(ApplicationTest, AStopThatComesAfterTheFrameWasLeftUndrawnDrawsOneFrameMoreForTheScreenshot) {
+    testsupport::TempDir dir;
+    auto options = Headless(dir);
+    options.frames = 100;
+    options.screenshot = dir.file("last.png");
+    std::string error;
+    auto application = app::Application::Create(options, {{320, 180}, {256, 256}}, error);
+    if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
+    ASSERT_TRUE(application) << error;
+    auto& probeObject = application->engine().CreateObject("probe");
+    application->engine().DontDestroyOnLoad(probeObject);
+    probeObject.AddComponent<LateQuitProbe>().application = application.get();
+    EXPECT_EQ(application->Run(), 0);
+    EXPECT_EQ(application->engine().frameTime().frameCount, 6u);
+    EXPECT_TRUE(application->presentation().scene().drewLastFrame());
+    auto shot = platform::ImageDecoder::DecodeFile(dir.file("last.png"), error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width(), 320);
 }

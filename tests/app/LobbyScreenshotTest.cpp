@@ -216,6 +216,7 @@ TEST(LobbyScreenshotTest, FiveExperiencesStandOnTheArcWithTheirThumbnailsAndOneO
     if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
     ASSERT_TRUE(application) << error;
     application->preferences().SetInt("isFirstLaunch", 0);  // a device past its first run
+    application->DrawEveryFrame(true);  // the probe reads the eye views
     auto& probeObject = application->engine().CreateObject("probe");
     application->engine().DontDestroyOnLoad(probeObject);
     auto& probe = probeObject.AddComponent<LobbyProbe>();

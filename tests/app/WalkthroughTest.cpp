@@ -665,6 +665,7 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
     if (!application && error.find("headless") != std::string::npos) GTEST_SKIP() << error;
     ASSERT_TRUE(application) << error;
     application->preferences().SetInt("isFirstLaunch", 0);
+    application->DrawEveryFrame(true);  // the probe reads the eye views
     auto* head = dynamic_cast<platform::ScriptedHeadTracker*>(&application->headTracker());
     ASSERT_NE(head, nullptr);
     auto& probeObject = application->engine().CreateObject("WalkProbe");

@@ -133,6 +133,7 @@ TEST(WelcomePanelScreenshotTest, AnUnboundDeviceShowsItsPairingCodeOnTheWelcomeP
     {
         auto application = app::Application::Create(options, sizes, error);
         ASSERT_TRUE(application) << error;
+        application->DrawEveryFrame(true);  // the probe reads the eye views
         engine::SceneObject& probeObject = application->engine().CreateObject("UserProbe");
         application->engine().DontDestroyOnLoad(probeObject);
         auto& probe = probeObject.AddComponent<UserProbe>();

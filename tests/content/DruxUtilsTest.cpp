@@ -158,7 +158,8 @@ TEST_F(DruxUtilsTest, TrimDBFilename) {
     };
     for (const Case& c : {Case{"https://www.dropbox.com/s/abc123/My%20File.ktx?dl=1", "My File.ktx"},
                           Case{"plain.bin", "plain.bin"}, Case{"a/b/c%20d%20e", "c d e"},
-                          Case{"x.vab?dl=1?dl=1", "x.vab"}, Case{"dir/", ""}}) {
+                          Case{"x.vab?dl=1?dl=1", "x.vab"}, Case{"dir/", ""},
+                          Case{"a%2?dl=10b", "a b"}}) {
         EXPECT_EQ(DruxUtils::TrimDBFilename(c.link), c.name) << c.link;
     }
 }

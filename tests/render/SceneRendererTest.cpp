@@ -196,6 +196,35 @@ TEST_F(SceneRendererTest, OverlaysFollowTheirCameraInEachEyeAndHooksRunAfter) {
     EXPECT_EQ(renderer.lastFrame()[0].overlays.size(), 1u);
 }
 
+TEST_F(SceneRendererTest, AFrameTheFilterRefusesDrawsNothingButStillRunsTheCamerasHooks) {
+    int hooks = 0;
+    world.ui->AddPostRenderHook([&hooks](engine::Camera&) { ++hooks; });
+    bool draw = false;
+    int asked = 0;
+    scene.SetDrawFilter([&] {
+        ++asked;
+        return draw;
+    });
+    world.ui->SetPixelSize(1, 1);
+    world.Step();
+    world.Step();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(scene.drewLastFrame());
+    EXPECT_EQ(renderer.compositeCount(), 0);
+    EXPECT_TRUE(renderer.pendingPasses().empty());
+    EXPECT_EQ(hooks, 2);
+    // Rays cast through the camera still see the eye view's size.
+    EXPECT_EQ(world.ui->pixelWidth(), scene.EyeViewSize().width);
+    EXPECT_EQ(world.ui->pixelHeight(), scene.EyeViewSize().height);
+
+    draw = true;
+    world.Step();
+    EXPECT_TRUE(scene.drewLastFrame());
+    EXPECT_EQ(renderer.compositeCount(), 1);
+    EXPECT_EQ(Passes(), (std::vector<std::string>{"L:LeftEye", "R:RightEye", "L:UICamera", "R:UICamera"}));
+    EXPECT_EQ(hooks, 3);
+}
+
 TEST_F(SceneRendererTest, MeshRenderersGiveOneItemPerMaterialedSubMesh) {
     auto& o = world.engine.CreateObject("Thing");
     o.transform().SetPosition({1.0f, 2.0f, 3.0f});

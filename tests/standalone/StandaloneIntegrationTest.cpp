@@ -158,6 +158,7 @@ TEST(StandaloneIntegrationTest, AnExperienceFromTheCommandLineShowsInTheViewerAn
     engine::ScopedLogCapture log;
     auto application = app::Application::Create(options, sizes, error);
     ASSERT_TRUE(application) << error;
+    application->DrawEveryFrame(true);  // the probe reads the frame
     auto& probeObject = application->engine().CreateObject("FlowProbe");
     application->engine().DontDestroyOnLoad(probeObject);
     auto& probe = probeObject.AddComponent<FlowProbe>();
