@@ -48,9 +48,7 @@ bool WWWRequestHandler::MakeRequest(const platform::OrderedJson& batch) {
     }
     auto request = platform::HttpRequest::PostRaw(host_ + "/v1/import", std::move(body), "application/json");
     // One batch is in flight at a time: a hung import would hold back every later one.
-    request->SetStallTimeout(kStallSeconds);
-    request->SetTimeout(kRequestSeconds);
-    request->SetMaxBodyBytes(kMaxAnswerBytes);
+    request->SetLimits({kStallSeconds, kRequestSeconds, kMaxAnswerBytes});
     http_->Send(request);
     www_ = std::move(request);
     currentBatch_ = batch.contains("batch") ? batch["batch"] : platform::OrderedJson::array();

@@ -24,14 +24,7 @@ namespace {
 
 // Only the outcome of a fact post is read: a hung post or an endless answer
 // fails like a refused one, and its facts wait in the cache.
-void LimitFactPost(platform::HttpRequest& request) {
-    constexpr double kStallSeconds = 30.0;
-    constexpr double kRequestSeconds = 60.0;
-    constexpr std::uint64_t kMaxAnswerBytes = 64u << 10;
-    request.SetStallTimeout(kStallSeconds);
-    request.SetTimeout(kRequestSeconds);
-    request.SetMaxBodyBytes(kMaxAnswerBytes);
-}
+constexpr platform::HttpRequest::Limits kFactPostLimits{30.0, 60.0, 64u << 10};
 
 engine::Handle<ZirkoAnalytics>& InstanceSlot() {
     static engine::Handle<ZirkoAnalytics> instance;
@@ -176,7 +169,7 @@ engine::Routine ZirkoAnalytics::PostFact(ZAFprFact fact) {
     bool failed = true;
     if (http) {
         auto request = platform::HttpRequest::PostForm(FactAddress(device), std::move(fields));
-        LimitFactPost(*request);
+        request->SetLimits(kFactPostLimits);
         http->Send(request);
         co_await request;
         failed = request->error().has_value();
@@ -238,7 +231,7 @@ engine::Routine ZirkoAnalytics::DispatchAppFprViews() {
     if (http) {
         request = platform::HttpRequest::PostRaw(FactAddress(device), BatchBody(batch, device ? device->slug : ""),
                                                  "application/json");
-        LimitFactPost(*request);
+        request->SetLimits(kFactPostLimits);
         http->Send(request);
     }
     viewCache.viewCacheList.clear();

@@ -327,9 +327,7 @@ std::string BindingServiceClientV2::DevicesUrl() const {
 bool BindingServiceClientV2::Send(const std::shared_ptr<HttpRequest>& request, std::uint64_t maxBodyBytes) {
     platform::HttpClient* http = platform::Services::Current().http;
     if (!http) return false;
-    request->SetStallTimeout(kStallSeconds);
-    request->SetTimeout(kRequestSeconds);
-    request->SetMaxBodyBytes(maxBodyBytes);
+    request->SetLimits({kStallSeconds, kRequestSeconds, maxBodyBytes});
     http->Send(request);
     return true;
 }

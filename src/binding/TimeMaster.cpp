@@ -264,9 +264,7 @@ engine::Routine TimeMaster::CalculateTimeDifferenceV2(const engine::Clock* clock
     platform::HttpClient* http = platform::Services::Current().http;
     if (!http || !clock) co_return;
     auto request = platform::HttpRequest::Get(timeApiEndpoint());
-    request->SetStallTimeout(kFallbackStallSeconds);
-    request->SetTimeout(kFallbackSeconds);
-    request->SetMaxBodyBytes(kFallbackMaxBodyBytes);
+    request->SetLimits({kFallbackStallSeconds, kFallbackSeconds, kFallbackMaxBodyBytes});
     http->Send(request);
     co_await request;
     if (!request->ok()) co_return;

@@ -26,14 +26,7 @@ namespace devtools {
 
 namespace {
 // The harness answers with a few numbers; the post's answer is only logged.
-void LimitHarnessRequest(platform::HttpRequest& request) {
-    constexpr double kStallSeconds = 30.0;
-    constexpr double kRequestSeconds = 60.0;
-    constexpr std::uint64_t kMaxAnswerBytes = 64u << 10;
-    request.SetStallTimeout(kStallSeconds);
-    request.SetTimeout(kRequestSeconds);
-    request.SetMaxBodyBytes(kMaxAnswerBytes);
-}
+constexpr platform::HttpRequest::Limits kHarnessLimits{30.0, 60.0, 64u << 10};
 }  // namespace
 
 ZIRKO_METHOD(UI_TestHarness_WM, StartUpdateHarness);
@@ -60,7 +53,7 @@ engine::Routine UI_TestHarness_WM::UpdateHarness() {
         co_return;
     }
     auto ping = platform::HttpRequest::Get(url);
-    LimitHarnessRequest(*ping);
+    ping->SetLimits(kHarnessLimits);
     auto request = http->Send(ping);
     co_await request;
     if (request->error()) {
@@ -104,7 +97,7 @@ engine::Routine testpostdatasc::UpdateAppVersionInfo() {
     auto request = platform::HttpRequest::PostRaw(address + "postreq", body, "");
     // The token comes from the settings only; without one nothing is claimed.
     if (!auth_token.empty()) request->SetRequestHeader("Authorization", "Token " + auth_token);
-    LimitHarnessRequest(*request);
+    request->SetLimits(kHarnessLimits);
     http->Send(request);
     co_await request;
     engine::Debug::Log(request->url());

@@ -65,6 +65,12 @@ void HttpRequest::SetMaxBodyBytes(std::uint64_t bytes) {
     if (!sent_) maxBodyBytes_ = bytes;
 }
 
+void HttpRequest::SetLimits(const Limits& limits) {
+    SetStallTimeout(limits.stallSeconds);
+    SetTimeout(limits.totalSeconds);
+    SetMaxBodyBytes(limits.maxBodyBytes);
+}
+
 void HttpRequest::SetCompletion(Completion completion) {
     if (!sent_) completion_ = std::move(completion);
 }

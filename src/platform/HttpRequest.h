@@ -71,6 +71,13 @@ public:
     // fails with "Response too large" rather than arriving cut short. A body
     // streamed into a download file is not bounded by it.
     void SetMaxBodyBytes(std::uint64_t bytes);
+    // The three bounds a caller reading an answer into memory sets together.
+    struct Limits {
+        double stallSeconds;
+        double totalSeconds;
+        std::uint64_t maxBodyBytes;
+    };
+    void SetLimits(const Limits& limits);
     std::uint64_t maxBodyBytes() const { return maxBodyBytes_; }
     // Called once from PollFrame when the transfer completes or fails; not after
     // Abort or Dispose.

@@ -11,9 +11,7 @@ using platform::UrlEncode;
 
 namespace {
 void Limit(HttpRequest& request, std::uint64_t maxBodyBytes) {
-    request.SetStallTimeout(kStallSeconds);
-    request.SetTimeout(kRequestSeconds);
-    request.SetMaxBodyBytes(maxBodyBytes);
+    request.SetLimits({kStallSeconds, kRequestSeconds, maxBodyBytes});
 }
 }  // namespace
 

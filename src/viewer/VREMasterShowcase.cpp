@@ -61,9 +61,7 @@ std::shared_ptr<platform::HttpRequest> Send(const std::string& url) {
     platform::HttpClient* http = platform::Services::Current().http;
     if (!http) return nullptr;
     auto request = platform::HttpRequest::Get(url);
-    request->SetStallTimeout(kStallSeconds);
-    request->SetTimeout(kRequestSeconds);
-    request->SetMaxBodyBytes(kMaxAnswerBytes);
+    request->SetLimits({kStallSeconds, kRequestSeconds, kMaxAnswerBytes});
     return http->Send(request);
 }
 
