@@ -49,9 +49,18 @@ namespace {
 
 using engine::SceneObject;
 
-// While a render is shown the UI camera draws the default layer into both
-// eyes, over the skies; the eye cameras leave out "UI" then.
+// Markers sit on the default layer.
 constexpr int kPoiLayer = engine::Layers::Default;
+// Panels sit with the lobby's panels on "UI": while a render is shown the eye
+// cameras draw only "UI" and their sky, and the UI camera draws "UI" again
+// over them, so a panel shows over the dimming backdrop (which sorts below
+// every panel) and not under it.
+constexpr int kPanelLayer = engine::Layers::UI;
+
+void OnPanelLayer(SceneObject& o) {
+    o.SetLayer(kPanelLayer);
+    for (SceneObject* child : o.children()) OnPanelLayer(*child);
+}
 
 SceneObject& UiChild(SceneObject& parent, const std::string& name, engine::Vector2 size) {
     SceneObject& o = parent.engine().CreateObject(name, &parent);
@@ -167,8 +176,8 @@ engine::MeshPtr FloorPlane() {
     return mesh;
 }
 
+// Grown inside the floorplan panel, so on the panels' layer.
 void FloorplanMarker(SceneObject& root) {
-    root.SetLayer(kPoiLayer);
     root.transform().SetLocalScale({0.05f, 0.05f, 0.25f});
     root.AddComponent<engine::RectTransform>().sizeDelta = {1, 1};
     root.AddComponent<engine::Canvas>();
@@ -189,6 +198,7 @@ void FloorplanMarker(SceneObject& root) {
     button.imgSG = indicator.imgSG;
     indicator.txtSG = &badge.AddComponent<engine::Text>();
     indicator.txtSG->SetFontSize(3 * kTextSize);
+    OnPanelLayer(root);
 }
 
 void MarkupMarker(SceneObject& root) {
@@ -499,6 +509,9 @@ void BuildPointsOfInterest(engine::Engine& engine, const PoiSceneLinks& links) {
         link.btnLink->onClick.AddPersistentListener(p->lifetime(), [h] {
             if (auto* panel = h.get()) panel->OpenURL();
         });
+    }
+    for (SceneObject* p : {&confirmObject, &textObject, &imageObject, &videoObject, &noteObject, &floorObject}) {
+        OnPanelLayer(*p);
     }
 
     // ---- the presenter spotlight ----

@@ -733,6 +733,13 @@ TEST(WalkthroughTest, ANewDeviceWalksFromPairingThroughAnExperienceAndBackToTheL
         EXPECT_GT(market.marketRight, 0.6);
         EXPECT_LT(market.pierLeft + market.pierRight, 0.05);
     }
+    // The open panel's white text shows in both eyes, in the lobby's viewing over the dimming backdrop
+    // and in the standalone viewer.
+    for (auto k : {WalkProbe::Spot, WalkProbe::HostSpot}) {
+        if (!sights[k].reached) continue;
+        EXPECT_GT(sights[k].whiteLeft, 0.002) << WalkProbe::kNames[k];
+        EXPECT_GT(sights[k].whiteRight, 0.002) << WalkProbe::kNames[k];
+    }
     if (sights[WalkProbe::Spot].reached) {
         EXPECT_EQ(spotBody, kNoteBody);
     }
