@@ -1,13 +1,16 @@
 // The input layer per frame: the gaze cast over a panel of 200 UI targets,
 // and a whole steady frame of the rig (head pose, gaze with the dwell ring
 // and reticle, both eyes fading, the cursor fade, the idle detector). The
-// "allocs" counter is the heap allocations per frame; a steady frame makes
-// none.
+// gaze rests on one target past its dwell click: it hovers, the ring holds
+// full and the reticle shows the hover; each benchmark checks that before
+// and after it runs. The "allocs" counter is the heap allocations per
+// frame; a steady frame makes none, and one that does fails the run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "device/CircularSlider.h"
 #include "device/DeviceConfiguration.h"
@@ -37,6 +40,7 @@
 #include "platform/XrDevice.h"
 
 #include "AllocationCounter.h"
+#include "CheckedReporter.h"
 
 namespace {
 
@@ -58,8 +62,9 @@ public:
     bool LoadNextCubemap(bool) override { return true; }
 };
 
-// A rig looking at a 20 x 10 grid of buttons 10 m ahead, with the ring,
-// the reticle, the cursor fade, the idle detector and a long fade running.
+// A rig looking at one of a 20 x 10 grid of buttons 10 m ahead, with the
+// ring, the reticle, the cursor fade, the idle detector and a long fade
+// running.
 struct Scene {
     engine::ManualClock clock;
     engine::Engine engine{clock};
@@ -71,6 +76,11 @@ struct Scene {
     std::optional<platform::ScopedDeviceServices> scoped;
     device::PhoneViewerRig rig;
     engine::EventSystem* events = nullptr;
+    device::VRGazeInputModule* gaze = nullptr;
+    engine::Image* ringFill = nullptr;
+    device::VR_TargetReticle* reticle = nullptr;
+    engine::Handle<engine::SceneObject> aimed;
+    int aimedClicks = 0;
 
     Scene() {
         platform::StereoKit::ResetForTests();
@@ -81,7 +91,6 @@ struct Scene {
         services.headset = &headset;
         services.xr = &xr;
         scoped.emplace(services);
-        xr.SetCenterEye(engine::Quat::Euler(0.0f, 2.0f, 0.0f));
 
         auto& canvasObject = engine.CreateObject("Canvas");
         canvasObject.transform().SetPosition({0.0f, 1.4f, 10.0f});
@@ -95,6 +104,10 @@ struct Scene {
                 o.AddComponent<engine::Button>();
                 engine::RectTransform::Ensure(o).sizeDelta = {0.9f, 0.9f};
                 o.transform().SetPosition({-9.5f + static_cast<float>(col), 1.4f - 4.5f + static_cast<float>(row), 10.0f});
+                if (row == 5 && col == 10) {
+                    aimed = engine::Handle<engine::SceneObject>(o);
+                    o.GetComponent<engine::Button>()->onClick.AddListener([this] { ++aimedClicks; });
+                }
             }
         }
         rig = device::PhoneViewerRig::Build(engine, {&canvas});
@@ -103,6 +116,7 @@ struct Scene {
         events = &es.AddComponent<engine::EventSystem>();
         auto& gim = es.AddComponent<device::VRGazeInputModule>();
         gim.mode = device::VRGazeInputModule::Mode::Gaze;
+        gaze = &gim;
 
         auto& cursor = engine.CreateObject("Cursor");
         auto& cursorGroup = cursor.AddComponent<engine::CanvasGroup>();
@@ -110,8 +124,10 @@ struct Scene {
         auto& ring = cursor.AddComponent<device::CircularSlider>();
         ring.gim = gim;
         ring.circularSlider = ringImage;
-        auto& reticle = engine.CreateObject("Reticle", &cursor).AddComponent<device::VR_TargetReticle>();
-        reticle.gim = gim;
+        ringFill = &ringImage;
+        auto& reticleComponent = engine.CreateObject("Reticle", &cursor).AddComponent<device::VR_TargetReticle>();
+        reticleComponent.gim = gim;
+        reticle = &reticleComponent;
 
         auto& scripts = engine.CreateObject("_Scripts");
         scripts.AddComponent<Catalogue>();
@@ -126,7 +142,22 @@ struct Scene {
         idle.VR_CameraRig = *rig.wrapper;
 
         rig.wrapper->ScreenFade(1.0e9f, device::VR_SDKWrapper::ScreenFadeMode::FadeOut, false);
+        // The head turns straight at the middle of the aimed button.
+        Frame();
+        const engine::Vector3 eye = rig.uiCamera->transform().position();
+        xr.SetCenterEye(engine::Quat::LookRotation(aimed->transform().position() - eye));
         for (int i = 0; i < 600; ++i) Frame();  // past the dwell click: the ring holds full
+    }
+    // Empty when the gaze rests on the aimed button past its one dwell click,
+    // with the ring full and the reticle hovering; otherwise what is wrong.
+    std::string GazeProblem() const {
+        if (gaze->currentLookAtHandler != aimed) return "the gaze is not on the aimed button";
+        if (gaze->currentLookAtHandlerClickTime != device::VRGazeInputModule::kFired)
+            return "the dwell click on the aimed button has not fired";
+        if (aimedClicks != 1) return "the aimed button was clicked " + std::to_string(aimedClicks) + " times, not once";
+        if (ringFill->fillAmount() != 1.0f) return "the dwell ring is not full";
+        if (!reticle->isHovering) return "the reticle does not show the hover";
+        return {};
     }
     ~Scene() {
         scoped.reset();
@@ -138,27 +169,45 @@ struct Scene {
     }
 };
 
+// Ends the run when the gaze is not where the scene put it, or a frame allocated.
+void Check(benchmark::State& state, const Scene& scene, std::int64_t allocations) {
+    if (const std::string problem = scene.GazeProblem(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+    } else if (allocations != 0) {
+        state.SkipWithError("a steady input frame allocated on the heap");
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
 void BM_GazeCastOver200Targets(benchmark::State& state) {
     Scene scene;
+    if (const std::string problem = scene.GazeProblem(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
     std::int64_t allocations = 0;
     for (auto _ : state) {
         const std::int64_t before = benchalloc::count.load();
         scene.events->Tick();
         allocations += benchalloc::count.load() - before;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    Check(state, scene, allocations);
 }
 BENCHMARK(BM_GazeCastOver200Targets);
 
 void BM_SteadyFrameOfInputFadesAndCursor(benchmark::State& state) {
     Scene scene;
+    if (const std::string problem = scene.GazeProblem(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
     std::int64_t allocations = 0;
     for (auto _ : state) {
         const std::int64_t before = benchalloc::count.load();
         scene.Frame();
         allocations += benchalloc::count.load() - before;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    Check(state, scene, allocations);
 }
 BENCHMARK(BM_SteadyFrameOfInputFadesAndCursor);
 

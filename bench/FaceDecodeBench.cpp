@@ -1,6 +1,10 @@
 // Twelve 1536 x 1536 JPEG faces decoded on the face decoder's worker pool:
 // wall time until the twelfth answer, and the longest the main thread spends
 // in one poll of the inbox while the workers run (it must never wait on them).
+// Between polls the main thread sleeps out its 60 Hz frame as the app's loop
+// does, leaving the cores to the workers, but wakes as soon as the last face
+// is in, so the time stays the decode's. A face that fails to decode fails
+// the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +25,9 @@ namespace {
 
 constexpr int kFaceSide = 1536;
 constexpr int kFaces = 12;
+// The app's frame, and the frames twelve faces may take before they count as lost.
+constexpr auto kFrame = std::chrono::microseconds(16667);
+constexpr int kFrameBound = 3000;
 
 // A folder of twelve faces, made once per process and removed at exit.
 class FaceFiles {
@@ -78,21 +85,33 @@ void BM_DecodeTwelveFaces(benchmark::State& state) {
     std::vector<engine::InboxMessage> messages;
     double longestPollUs = 0;
     std::int64_t failures = 0;
+    bool stuck = false;
     for (auto _ : state) {
         for (int i = 0; i < kFaces; ++i) pool.loadImageReturnTexturePtrv2(faces.paths()[i], "bench", i);
         int answered = 0;
-        while (answered < kFaces) {
-            const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; answered < kFaces; ++frame) {
+            if (frame == kFrameBound) {
+                stuck = true;
+                break;
+            }
+            const auto frameStart = std::chrono::steady_clock::now();
             inbox.TakeAll(messages);
-            const auto spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
+            const auto spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - frameStart);
             longestPollUs = std::max(longestPollUs, spent.count());
             for (const auto& m : messages) {
-                if (m.argument && m.argument->ends_with(";0")) ++failures;
+                if (!m.argument || m.argument->ends_with(";0")) ++failures;
             }
             answered += static_cast<int>(messages.size());
+            if (answered >= kFaces) break;
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                kFrame - (std::chrono::steady_clock::now() - frameStart));
+            pool.WaitUntilIdle(std::max(rest, std::chrono::milliseconds(0)));
         }
         pool.DeleteAllTexturePtr();
+        if (stuck) break;
     }
+    if (stuck) state.SkipWithError("the faces did not all come back");
+    if (failures != 0) state.SkipWithError("a face did not decode");
     state.counters["longest_poll_us"] = longestPollUs;
     state.counters["failed_faces"] = static_cast<double>(failures);
     state.counters["faces_per_s"] =

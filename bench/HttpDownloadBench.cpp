@@ -12,6 +12,12 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer holds freed memory back in its quarantine, which
+// would show as resident growth that is not the client's.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+#endif
+
 namespace {
 
 constexpr std::uint64_t kDownloadBytes = 200ull * 1024 * 1024;

@@ -14,6 +14,8 @@
 #include "engine/Mesh.h"
 #include "render/GlRenderer.h"
 
+#include "CheckedReporter.h"
+
 namespace {
 
 constexpr int kFaceSide = 1536;
@@ -69,7 +71,7 @@ engine::TexturePtr Face(int seed, int side = kFaceSide) {
 std::unique_ptr<render::GlRenderer> MakeRenderer(benchmark::State& state) {
     std::string error;
     auto renderer = render::GlRenderer::CreateHeadless({{1024, 1024}, {1920, 1080}, 40, 40}, error);
-    if (!renderer) state.SkipWithError(error.c_str());
+    if (!renderer) benchsupport::Unavailable(state, "no headless GL: " + error);
     return renderer;
 }
 
@@ -136,16 +138,28 @@ void BM_UploadTwelveFaces(benchmark::State& state) {
     auto renderer = MakeRenderer(state);
     if (!renderer) return;
     std::vector<engine::TexturePtr> faces;
+    const render::RenderCamera nothing;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last round's faces die here; the renderer deletes their GL
+        // textures at its next eye, as it does after a render change.
         faces.clear();
+        renderer->RenderEye(render::Eye::Left, nothing, {});
+        glFinish();
         for (int i = 0; i < 12; ++i) faces.push_back(Face(i));
         state.ResumeTiming();
         for (const auto& face : faces) renderer->Upload(face);
         glFinish();
+        state.PauseTiming();
+        if (renderer->residentTextureCount() != faces.size()) {
+            state.SkipWithError("the GPU does not hold exactly this round's twelve faces");
+            break;
+        }
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * 12 * kFaceSide * kFaceSide * 4);
 }
-BENCHMARK(BM_UploadTwelveFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+// At least two rounds, so one of them frees the faces of the one before.
+BENCHMARK(BM_UploadTwelveFaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

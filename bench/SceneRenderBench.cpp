@@ -26,6 +26,8 @@
 #include "render/SceneRenderer.h"
 #include "viewer/SkyMeshGeometry.h"
 
+#include "CheckedReporter.h"
+
 namespace {
 
 using engine::Layers::MaskOf;
@@ -115,7 +117,7 @@ void BM_SceneFrameOnGl(benchmark::State& state) {
     std::string error;
     auto renderer = render::GlRenderer::CreateHeadless({{1024, 1024}, {1920, 1080}, 40, 40}, error);
     if (!renderer) {
-        state.SkipWithError(error.c_str());
+        benchsupport::Unavailable(state, "no headless GL: " + error);
         return;
     }
     Scene scene;

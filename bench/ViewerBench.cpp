@@ -1,12 +1,19 @@
 // The render presentation of the catalogue:
 //  - RenderLoadsKeepMaterialsAndTextures: 100 render loads in a row with a
 //    decoder that answers at once; the counters report how many materials
-//    and textures more are alive after them than after the first (0 wanted).
+//    and textures more are alive after them than after the first, and any
+//    more fails the run.
 //  - RequestToLoaded: wall time from a render request to HasLoaded with real
 //    decoding of twelve 1536 x 1536 JPEG faces on the decoder's workers; the
 //    fixed fade times are set to 0, so what is measured is the load itself.
+//  - RequestToFirstFrameDrawn: what a user waits for, from the request to
+//    the end of the first frame the headless GL renderer drew with all twelve
+//    new faces on the GPU (their upload included).
+// Each load must end with the twelve faces of the new render on the skies;
+// an undecodable face would leave one empty and fail the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +27,12 @@
 #include "content/FprTexPtrReceiver.h"
 #include "content/TexUtils.h"
 #include "content/VRE.h"
+#include <GLES3/gl3.h>
+
 #include "engine/Camera.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/Layers.h"
 #include "engine/Material.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
@@ -31,13 +41,18 @@
 #include "platform/FaceDecoderPool.h"
 #include "platform/ImageEncoder.h"
 #include "platform/ScriptedFaceDecoder.h"
+#include "render/GlRenderer.h"
+#include "render/SceneRenderer.h"
 #include "viewer/CameraRig.h"
 #include "viewer/SkyMeshGeometry.h"
 #include "viewer/VREMaster.h"
 
+#include "CheckedReporter.h"
+
 namespace {
 
 constexpr int kFaceSide = 1536;
+constexpr int kFrameBound = 5000;  // frames a load may take before it counts as stuck
 
 // A rig with its objects and nothing else: fades and recentres do nothing.
 class BenchRig : public engine::Component, public viewer::CameraRig {
@@ -47,8 +62,14 @@ public:
         head = &e.CreateObject("Head", root);
         left = &e.CreateObject("Left", head);
         right = &e.CreateObject("Right", head);
-        left->AddComponent<engine::Camera>();
-        right->AddComponent<engine::Camera>();
+        // The eyes as the scene renderer draws them: each sees its own sky.
+        const std::uint32_t world = engine::Layers::Everything & ~engine::Layers::MaskOf(engine::Layers::UI);
+        auto& l = left->AddComponent<engine::Camera>();
+        l.stereoEye = engine::CameraEye::Left;
+        l.cullingMask = world & ~engine::Layers::MaskOf(engine::Layers::RSky);
+        auto& r = right->AddComponent<engine::Camera>();
+        r.stereoEye = engine::CameraEye::Right;
+        r.cullingMask = world & ~engine::Layers::MaskOf(engine::Layers::LSky);
     }
     engine::Transform* prefabTransform() override { return &root->transform(); }
     engine::Transform* headPose() override { return &head->transform(); }
@@ -144,13 +165,15 @@ struct Viewer {
         engine.CreateObject("FprTexPtrReceiver").AddComponent<content::FprTexPtrReceiver>();
         auto& rig = engine.CreateObject("Rig").AddComponent<BenchRig>();
         rig.Build(engine);
-        auto sky = [&](const char* name) -> engine::MeshRenderer& {
+        auto sky = [&](const char* name, int layer) -> engine::MeshRenderer& {
             engine::SceneObject& o = engine.CreateObject(name);
+            o.SetLayer(layer);
+            o.transform().SetLocalScale(engine::Vector3(900.0f));
             o.AddComponent<engine::MeshFilter>(viewer::SkyMeshGeometry::BuildSixFace(viewer::SkyShape::Sphere, 32));
             return o.AddComponent<engine::MeshRenderer>();
         };
-        engine::MeshRenderer& left = sky("LSky");
-        engine::MeshRenderer& right = sky("RSky");
+        engine::MeshRenderer& left = sky("LSky", engine::Layers::LSky);
+        engine::MeshRenderer& right = sky("RSky", engine::Layers::RSky);
         vm = &engine.CreateObject("Catalogue").AddComponent<viewer::VREMaster>();
         vm->VR_CameraRig = viewer::Link<viewer::CameraRig>(rig);
         vm->LSkyMesh = &left;
@@ -164,7 +187,44 @@ struct Viewer {
         clock.Advance(0.02);
         engine.Step();
     }
+    // The sky faces now shown that are textures of `side` pixels, of twelve.
+    int FacesOfSide(int side) const {
+        int n = 0;
+        for (const engine::MeshRenderer* sky : {vm->LSkyMesh.get(), vm->RSkyMesh.get()}) {
+            for (const auto& m : sky->sharedMaterials) {
+                const auto t = m ? m->mainTexture() : nullptr;
+                if (t && t->width() == side && t->height() == side) ++n;
+            }
+        }
+        return n;
+    }
+    // The face textures now shown.
+    std::vector<const engine::Texture*> Shown() const {
+        std::vector<const engine::Texture*> out;
+        for (const engine::MeshRenderer* sky : {vm->LSkyMesh.get(), vm->RSkyMesh.get()}) {
+            for (const auto& m : sky->sharedMaterials) out.push_back(m ? m->mainTexture().get() : nullptr);
+        }
+        return out;
+    }
+    // Whether every face shown is on the GPU as it is now.
+    bool FacesUploaded() const {
+        for (const engine::MeshRenderer* sky : {vm->LSkyMesh.get(), vm->RSkyMesh.get()}) {
+            for (const auto& m : sky->sharedMaterials) {
+                const auto t = m ? m->mainTexture() : nullptr;
+                if (!t || t->gpuHandle() == 0 || t->uploadedRevision() != t->revision()) return false;
+            }
+        }
+        return true;
+    }
 };
+
+// Ends the run unless the last load put twelve faces of `side` pixels on the skies.
+bool CheckFaces(benchmark::State& state, const Viewer& v, int side) {
+    const int faces = v.FacesOfSide(side);
+    if (faces == 12) return true;
+    state.SkipWithError(("the skies show " + std::to_string(faces) + " of the twelve faces").c_str());
+    return false;
+}
 
 void RenderLoadsKeepMaterialsAndTextures(benchmark::State& state) {
     Folder folder(1, 4);
@@ -182,16 +242,26 @@ void RenderLoadsKeepMaterialsAndTextures(benchmark::State& state) {
             }
         }
         decoder.ClearRequests();
-        if (!v.vm->HasLoaded()) state.SkipWithError("a load did not complete");
+        if (!v.vm->HasLoaded()) {
+            state.SkipWithError("a load did not complete");
+            return false;
+        }
+        return CheckFaces(state, v, 2);  // the scripted decoder answers 2 x 2 faces
     };
-    loadOnce();
+    if (!loadOnce()) return;
     const auto materials = engine::Material::LiveCount();
     const auto textures = engine::Texture::LiveCount();
     for (auto _ : state) {
-        for (int i = 0; i < 100; ++i) loadOnce();
+        for (int i = 0; i < 100; ++i) {
+            if (!loadOnce()) break;
+        }
     }
-    state.counters["extra_materials"] = static_cast<double>(engine::Material::LiveCount() - materials);
-    state.counters["extra_textures"] = static_cast<double>(engine::Texture::LiveCount() - textures);
+    const auto extraMaterials = engine::Material::LiveCount() - materials;
+    const auto extraTextures = engine::Texture::LiveCount() - textures;
+    state.counters["extra_materials"] = static_cast<double>(extraMaterials);
+    state.counters["extra_textures"] = static_cast<double>(extraTextures);
+    if (extraMaterials != 0) state.SkipWithError("render loads leave materials behind");
+    if (extraTextures != 0) state.SkipWithError("render loads leave textures behind");
 }
 BENCHMARK(RenderLoadsKeepMaterialsAndTextures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -205,14 +275,63 @@ void RequestToLoaded(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         v.vm->LoadNextCubemap(false);
-        while (!v.vm->HasLoaded()) {
+        for (int frame = 0; frame < kFrameBound && !v.vm->HasLoaded(); ++frame) {
             v.Frame();
             decoder.WaitUntilIdle(std::chrono::milliseconds(1));
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!v.vm->HasLoaded()) {
+            state.SkipWithError("a load did not complete");
+            break;
+        }
+        if (!CheckFaces(state, v, kFaceSide)) break;
     }
     decoder.Stop();
 }
 BENCHMARK(RequestToLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void RequestToFirstFrameDrawn(benchmark::State& state) {
+    std::string error;
+    auto renderer = render::GlRenderer::CreateHeadless({{1024, 1024}, {1920, 1080}, 40, 40}, error);
+    if (!renderer) {
+        benchsupport::Unavailable(state, "no headless GL: " + error);
+        return;
+    }
+    Folder folder(2, kFaceSide);
+    Viewer v;
+    platform::FaceDecoderPool decoder(v.engine.inbox(), "FprTexPtrReceiver");
+    content::ScopedContentServices services(platform::Services{.faceDecoder = &decoder, .persistentDataPath = folder.str(), .appDataPath = folder.str()});
+    content::TexUtils::Init();
+    render::SceneRenderer drawer(v.engine, *renderer, nullptr, render::SceneRenderer::Options{false});
+    v.Build(Experience(2));
+    for (auto _ : state) {
+        const std::vector<const engine::Texture*> before = v.Shown();
+        auto replaced = [&] {
+            for (const engine::Texture* t : v.Shown()) {
+                if (std::find(before.begin(), before.end(), t) != before.end()) return false;
+            }
+            return true;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        v.vm->LoadNextCubemap(false);
+        // Each frame draws; the first one after which the new faces are all
+        // on the GPU is the first one that showed them.
+        bool drawn = false;
+        for (int frame = 0; frame < kFrameBound && !drawn; ++frame) {
+            v.Frame();
+            drawn = v.vm->HasLoaded() && v.FacesOfSide(kFaceSide) == 12 && replaced() && v.FacesUploaded();
+            if (!drawn) decoder.WaitUntilIdle(std::chrono::milliseconds(1));
+        }
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!drawn) {
+            state.SkipWithError("no frame was drawn with the new render's faces");
+            break;
+        }
+        if (!CheckFaces(state, v, kFaceSide)) break;
+    }
+    decoder.Stop();
+}
+BENCHMARK(RequestToFirstFrameDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

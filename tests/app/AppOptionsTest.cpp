@@ -13,7 +13,10 @@ TEST(AppOptionsTest, ParsesTheCommandLine) {
     EXPECT_DOUBLE_EQ(*r.options.fixedDt, 0.0166);
     EXPECT_EQ(r.options.dataDir, "/tmp/d");
     EXPECT_EQ(r.options.vre, "my-slug");
+    EXPECT_EQ(r.options.logLevel, "warning");
     EXPECT_FALSE(r.options.seconds.has_value());
+    EXPECT_EQ(ParseCommandLine({}).options.logLevel, "log");
+    EXPECT_EQ(ParseCommandLine({"--log-level", "ERROR"}).options.logLevel, "ERROR");
 }
 
 TEST(AppOptionsTest, BadOptionsGiveOneLineAndStatusTwo) {

@@ -35,9 +35,19 @@ protected:
     void OnApplicationQuit() override { ++quits; }
 };
 
+// Turns its object further each frame, so every frame shows a view of its own.
+class Turner : public engine::Component {
+protected:
+    void Update() override {
+        const auto frame = static_cast<float>(engine().frameTime().frameCount);
+        transform().SetLocalEulerAngles({0.0f, 25.0f * frame, 0.0f});
+    }
+};
+
 // A kept scene of a head camera, a sky of six colours and a half-transparent
-// panel with a text, so the frames have something to tell apart.
-void BuildProbeScene(engine::Engine& e) {
+// panel with a text, so the frames have something to tell apart; with
+// `turning`, the sky turns from frame to frame.
+void BuildProbeScene(engine::Engine& e, bool turning = false) {
     auto& root = e.CreateObject("ProbeScene");
     e.DontDestroyOnLoad(root);
     auto& head = e.CreateObject("Head", &root);
@@ -54,6 +64,7 @@ void BuildProbeScene(engine::Engine& e) {
         materials.push_back(m);
     }
     sky.AddComponent<engine::MeshRenderer>().sharedMaterials = materials;
+    if (turning) sky.AddComponent<Turner>();
     auto& canvas = e.CreateObject("Canvas", &root);
     canvas.transform().SetPosition({0.5f, 0.0f, 3.0f});
     canvas.transform().SetLocalScale(engine::Vector3(0.01f));
@@ -150,24 +161,41 @@ TEST_F(ApplicationWindowTest, HeadlessAndWindowRunsGiveTheSamePixels) {
 }
 
 TEST_F(ApplicationWindowTest, ClosingTheWindowQuitsCleanlyWithTheLastFrame) {
+    // What the eighth and the seventh frame of the turning scene look like.
+    std::string error;
+    for (int frames : {7, 8}) {
+        auto o = Options("frame" + std::to_string(frames));
+        o.frames = frames;
+        auto headless = app::Application::Create(o, kSmall, error);
+        ASSERT_TRUE(headless) << error;
+        BuildProbeScene(headless->engine(), true);
+        ASSERT_EQ(headless->Run(), 0);
+    }
     auto options = Options("closed");
     options.frames = 1000;
     auto application = Windowed(options);
     ASSERT_TRUE(application);
+    BuildProbeScene(application->engine(), true);
     FrameProbe::quits = 0;
     auto& probe = application->engine().CreateObject("probe");
     application->engine().DontDestroyOnLoad(probe);
     auto& p = probe.AddComponent<FrameProbe>();
-    p.frame = 3;
+    p.frame = 8;
     p.action = [] {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     };
     EXPECT_EQ(application->Run(), 0);
-    EXPECT_EQ(application->engine().frameTime().frameCount, 3u);
+    EXPECT_EQ(application->engine().frameTime().frameCount, 8u);
     EXPECT_EQ(FrameProbe::quits, 1);
-    EXPECT_TRUE(Shot(dir.file("closed.png")));
+    // The screenshot is the frame in which the window closed, not an earlier one.
+    auto closed = Shot(dir.file("closed.png"));
+    auto last = Shot(dir.file("frame8.png"));
+    auto before = Shot(dir.file("frame7.png"));
+    ASSERT_TRUE(closed && last && before);
+    EXPECT_TRUE(closed->pixels() == last->pixels());
+    EXPECT_FALSE(before->pixels() == last->pixels()) << "the frames must differ for this to show anything";
 }
 
 TEST_F(ApplicationWindowTest, ScreenshotNeedsAFrameAndAWritablePlace) {

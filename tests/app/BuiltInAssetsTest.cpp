@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 
+#include "content/ContentServices.h"
 #include "content/FPRV2.h"
+#include "content/FprTexPtrReceiver.h"
+#include "content/TexUtils.h"
+#include "engine/MeshRenderer.h"
+#include "platform/FaceDecoderPool.h"
 #include "platform/DataFolders.h"
 #include "platform/ImageDecoder.h"
 #include "render/GlRenderer.h"
 #include "render/TextRasterizer.h"
 #include "RigFixture.h"
+#include "support/TempDir.h"
+#include "viewer/SDKWrapperRig.h"
+#include "viewer/VREMaster.h"
 
 using apptest::RigWorld;
 using render::Eye;
@@ -90,28 +99,56 @@ TEST(BuiltInAssetsTest, BuiltInLobbyShowsInBothEyesThroughTheRig) {
     auto renderer = render::GlRenderer::CreateHeadless({{96, 96}, {192, 108}, 16, 16}, error);
     if (!renderer) GTEST_SKIP() << "no headless GL here: " << error;
 
-    // The presentation's slots: sub-meshes front, right, back, left, up, down
-    // take the faces of file index 4, 1, 5, 0, 2, 3 of each eye.
+    // Placeholder skies, replaced by what the viewer's own lobby load puts on them.
+    auto grey = [] {
+        RigWorld::Materials out;
+        for (int i = 0; i < 6; ++i) {
+            auto m = std::make_shared<engine::Material>("Skybox/UndistortSkyMesh");
+            m->SetMainTexture(engine::Texture::Solid(2, 2, 128, 128, 128));
+            out.push_back(m);
+        }
+        return out;
+    };
+    testsupport::TempDir data;
+    RigWorld world;
+    world.Load(*renderer, grey(), grey());
+    engine::Engine& e = *world.engine;
+    platform::FaceDecoderPool decoder(e.inbox(), "FprTexPtrReceiver");
+    content::ScopedContentServices services(
+        platform::Services{.faceDecoder = &decoder, .persistentDataPath = data.str(), .appDataPath = kAppData});
+    content::TexUtils::Init();
+    [[maybe_unused]] volatile auto receiver = &content::FprTexPtrReceiver::OnTexPtrReceived;
+    e.CreateObject("FprTexPtrReceiver").AddComponent<content::FprTexPtrReceiver>();
+    auto& cameraRig = world.rig.root->AddComponent<viewer::SDKWrapperRig>();
+    cameraRig.wrapper = world.rig.wrapper;
+    auto& vm = e.CreateObject("VREMaster").AddComponent<viewer::VREMaster>();
+    vm.VR_CameraRig = viewer::Link<viewer::CameraRig>(cameraRig);
+    engine::MeshRenderer* leftSky = e.Find("LSkyMesh")->GetComponent<engine::MeshRenderer>();
+    engine::MeshRenderer* rightSky = e.Find("RSkyMesh")->GetComponent<engine::MeshRenderer>();
+    vm.LSkyMesh = leftSky;
+    vm.RSkyMesh = rightSky;
+    world.Step();
+    vm.UnloadFPRCubemap(false, true);
+    for (int i = 0; i < 1000 && !vm.HasLoaded(); ++i) {
+        decoder.WaitUntilIdle(std::chrono::milliseconds(20));
+        world.Step();
+    }
+    ASSERT_TRUE(vm.HasLoaded());
+    world.StepFor(vm.fadeInTime + 0.1);
+
+    // The faces as the files hold them, to compare the views with.
     content::FPRV2 lobby;
     lobby.slug = "lobby";
     const auto names = lobby.GetFileNames();
     std::array<engine::TexturePtr, 12> faces;
     for (std::size_t i = 0; i < faces.size(); ++i) faces[i] = Decode(names[i]);
-    const std::size_t slots[6] = {4, 1, 5, 0, 2, 3};
-    auto materials = [&](std::size_t eyeBase) {
-        RigWorld::Materials out;
-        for (std::size_t slot : slots) {
-            auto m = std::make_shared<engine::Material>("Skybox/UndistortSkyMesh");
-            m->SetMainTexture(faces[eyeBase + slot]);
-            m->SetFloat("_Rotation", 180.0f);
-            out.push_back(m);
+    for (auto* sky : {leftSky, rightSky}) {
+        ASSERT_EQ(sky->sharedMaterials.size(), 6u);
+        for (const auto& m : sky->sharedMaterials) {
+            ASSERT_TRUE(m && m->mainTexture());
+            EXPECT_EQ(m->mainTexture()->width(), faces[0]->width());
         }
-        return out;
-    };
-    RigWorld world;
-    world.Load(*renderer, materials(0), materials(6));
-    world.rig.wrapper->ScreenFade(0.2f, device::VR_SDKWrapper::ScreenFadeMode::FadeIn, true);
-    world.StepFor(0.3);
+    }
 
     const auto eye = renderer->eyeSize();
     const auto leftView = renderer->ReadEyePixels(Eye::Left);

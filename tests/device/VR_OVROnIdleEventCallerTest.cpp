@@ -47,6 +47,12 @@ protected:
         }
         return n;
     }
+    // Steps until `done` holds, at most `limit`; whether it came to hold.
+    template <typename Done>
+    bool StepUntil(Done done, int limit = 1000) {
+        for (int n = 0; n < limit && !done(); ++n) Steps(1);
+        return done();
+    }
 };
 
 }  // namespace
@@ -55,7 +61,8 @@ TEST_F(IdleTest, StillHeadTurnsIdleOnlyAfterTheStartUpGateAndAgainEveryIdleMaxSt
     AddControls();
     AddDetector();
     LookAway();
-    while (controls->timeElapsedSinceInteraction <= 3.0f) {
+    for (int n = 0; controls->timeElapsedSinceInteraction <= 3.0f; ++n) {
+        ASSERT_LT(n, 1000) << "the interaction clock does not run";
         Steps(1);
         ASSERT_EQ(idle->idleCounter, 0);  // no step is quiet during the first 3 s
     }
@@ -70,7 +77,7 @@ TEST_F(IdleTest, ThresholdsDependOnTheState) {
     AddControls();
     AddDetector();
     LookAway();
-    while (idleEvents == 0) Steps(1);  // past the gates, armed, idle
+    ASSERT_TRUE(StepUntil([&] { return idleEvents > 0; }));  // past the gates, armed, idle
     struct Case {
         float yawStep;  // added to the head's yaw before each step
         bool activates;
@@ -105,7 +112,7 @@ TEST_F(IdleTest, GazeOnSomethingOrNoRenderNeitherCountsNorResets) {
     AddDetector();
     idle->idleMax = 1000;
     Look(0, 0);
-    while (idle->idleCounter < 3) Steps(1);
+    ASSERT_TRUE(StepUntil([&] { return idle->idleCounter >= 3; }));
     // The fixed steps run before the frame's pointer cast: they see the hits
     // of the frame before, so each change shows one step late.
     panel.SetActive(true);
@@ -140,7 +147,7 @@ TEST_F(IdleTest, UnarmedDetectorOnlyMovesItsReference) {
     Steps(1);
     EXPECT_EQ(idle->idleCounter, 3);  // a movement does not reset before arming
     EXPECT_FALSE(idle->hasInitialized);
-    while (!idle->hasInitialized) Steps(1);
+    ASSERT_TRUE(StepUntil([&] { return idle->hasInitialized; }));
     Head(30.0f);
     Steps(1);
     EXPECT_EQ(idle->idleCounter, 0);
@@ -163,7 +170,7 @@ TEST_F(IdleTest, CrossingZeroDegreesIsAMovement) {
     AddControls();
     AddDetector();
     Head(359.95f);
-    while (idleEvents == 0) Steps(1);
+    ASSERT_TRUE(StepUntil([&] { return idleEvents > 0; }));
     Head(0.05f);  // a tenth of a degree, but the angles read 359.95 and 0.05
     Steps(1);
     EXPECT_EQ(activeEvents, 1);

@@ -1,11 +1,16 @@
 #include "platform/StreamResolver.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/StreamResolverFake.h"
 #include "platform/StreamResolverYtDlp.h"
@@ -219,14 +224,30 @@ TEST_F(FakeProgramTest, RefusesAddressesThatAreNotWebAddressesWithoutStartingAny
 }
 
 TEST_F(FakeProgramTest, DestroyingTheResolverEndsAHangingProgram) {
+    // The program tells its process id through a pipe, then hangs as that
+    // same process until killed.
+    const std::string pipePath = dir.file("pid");
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    const int pipe = ::open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
     auto resolver = std::make_unique<StreamResolverYtDlp>(
-        StreamResolverYtDlp::Options{Program("exec sleep 600\n"), 1u << 20});
+        StreamResolverYtDlp::Options{Program("echo $$ > '" + pipePath + "'\nexec sleep 600\n"), 1u << 20});
     auto op = resolver->Resolve("https://video.test/watch?v=slow");
-    // Once the program runs (it has written its arguments) it hangs until killed.
-    for (int i = 0; i < 20000 && !std::filesystem::exists(dir.file("args")); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(std::filesystem::exists(dir.file("args")));
-    resolver.reset();  // kills it: a resolver waiting for the program would hang the test
+    pollfd ready{pipe, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kBound).count())), 1);
+    char text[32] = {};
+    ASSERT_GT(::read(pipe, text, sizeof text - 1), 0);
+    ::close(pipe);
+    const pid_t program = static_cast<pid_t>(std::atoi(text));
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, 0), 0) << "the program runs";
+
+    resolver.reset();  // a resolver waiting for the program would hang the test here
     EXPECT_FALSE(op->isDone());
+    // Gone, and reaped: a zombie would still answer.
+    errno = 0;
+    EXPECT_EQ(::kill(program, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace

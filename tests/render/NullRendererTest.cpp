@@ -94,8 +94,19 @@ TEST(NullRendererTest, KeepsOnlyTheLastCompositedFrame) {
     EXPECT_EQ(renderer.LastPass(Eye::Left), nullptr);
     ASSERT_NE(renderer.LastPass(Eye::Right), nullptr);
     EXPECT_TRUE(renderer.LastPass(Eye::Right)->overlays.empty());
+}
 
-    auto px = renderer.ReadPixels();
+TEST(NullRendererTest, ReadsBackOpaqueBlackOfTheFrameSizeWhateverWasDrawn) {
+    // It draws nothing: a red fade over everything still reads back black.
+    NullRenderer renderer({8, 4});
+    const render::OverlayItem fade = render::OverlayItem::Fade({1, 0, 0, 1});
+    const std::vector<DrawItem> items{Item("box", "Unlit/Color")};
+    renderer.RenderEye(Eye::Left, RenderCamera{}, items, std::span(&fade, 1));
+    renderer.RenderEye(Eye::Right, RenderCamera{}, {}, std::span(&fade, 1));
+    renderer.Composite();
+    const auto px = renderer.ReadPixels();
     ASSERT_EQ(px.size(), 8u * 4u * 4u);
-    EXPECT_EQ(PixelAt(px, {8, 4}, 7, 3), (Rgba{0, 0, 0, 255}));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(px, {8, 4}, x, y), (Rgba{0, 0, 0, 255})) << x << "," << y;
+    }
 }

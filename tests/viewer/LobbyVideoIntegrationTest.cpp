@@ -6,23 +6,24 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
+#include <optional>
 
 #include "LobbyServiceFixture.h"
 #include "engine/Camera.h"
 #include "engine/CanvasGroup.h"
-#include "engine/EventSystem.h"
 #include "engine/Image.h"
 #include "engine/Layers.h"
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
-#include "engine/PointerEventData.h"
 #include "platform/AudioClipLoader.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioOutput.h"
 #include "platform/AudioSource.h"
+#include "platform/DeviceServices.h"
 #include "platform/VideoPlayer.h"
+#include "platform/XrDevice.h"
+#include "device/VRGazeInputModule.h"
 #include "device/VR_SDKWrapper.h"
 #include "render/GlRenderer.h"
 #include "render/SceneRenderer.h"
@@ -127,13 +128,7 @@ protected:
     // Through the real renderer: turned towards the eye marker of the test
     // pictures (block 8 of 10, about 126 degrees right of ahead), the left eye
     // sees it black and the right eye white.
-    void ExpectEachEyeSeesItsPicture() {
-        std::string error;
-        auto renderer = render::GlRenderer::CreateHeadless({{64, 64}, {128, 64}, 16, 16}, error);
-        if (!renderer) {
-            std::cout << "no headless GL here, pictures not checked: " << error << "\n";
-            return;
-        }
+    void ExpectEachEyeSeesItsPicture(render::GlRenderer* renderer) {
         auto* wrapper = engine.FindObjectOfType<device::VR_SDKWrapper>();
         ASSERT_TRUE(wrapper && wrapper->prefabTransform());
         const engine::Quaternion facing = wrapper->prefabTransform()->rotation();
@@ -162,6 +157,19 @@ protected:
         wrapper->prefabTransform()->SetRotation(facing);
     }
 
+    // Turns the head through the headset's centre eye (the rig stays) so the
+    // UI camera looks straight at `target`, then runs a frame.
+    void LookAt(platform::FakeXrDevice& xr, const engine::Transform& target) {
+        auto* wrapper = engine.FindObjectOfType<device::VR_SDKWrapper>();
+        ASSERT_TRUE(wrapper && wrapper->CB_HeadPose && wrapper->prefabTransform());
+        const engine::Transform& head = wrapper->CB_HeadPose->transform();
+        const engine::Quaternion toCamera = glm::inverse(head.rotation()) * uiCamera->transform().rotation();
+        const engine::Vector3 from = uiCamera->transform().position();
+        const engine::Quaternion world = engine::Quat::LookRotation(target.position() - from) * glm::inverse(toCamera);
+        xr.SetCenterEye(glm::inverse(wrapper->prefabTransform()->rotation()) * world);
+        Frame();
+    }
+
     engine::SceneObject* Sphere() const { return video->sphereLR.get(); }
     std::uint32_t Mask(std::initializer_list<std::string_view> names) const { return engine::Layers::GetMask(names); }
 
@@ -178,6 +186,9 @@ protected:
 
 TEST_F(LobbyVideoTest, AVideoRenderFromTheServicePlaysOnTheSphereAndTheLobbyCleansItUp) {
     ASSERT_TRUE(MediaTestFiles::FfmpegAvailable());
+    std::string error;
+    auto renderer = render::GlRenderer::CreateHeadless({{64, 64}, {128, 64}, 16, 16}, error);
+    if (!renderer) GTEST_SKIP() << "no headless GL here: " << error;
     PutVideoExperience("loop");
     OpenLobby();
 
@@ -246,23 +257,34 @@ TEST_F(LobbyVideoTest, AVideoRenderFromTheServicePlaysOnTheSphereAndTheLobbyClea
     EXPECT_EQ(shown(viewer::VideoEye::Right), before);
     RunFor(0.5);
     EXPECT_NE(shown(viewer::VideoEye::Left), before) << "the picture moves on";
-    ExpectEachEyeSeesItsPicture();
+    ExpectEachEyeSeesItsPicture(renderer.get());
 
-    // The gaze reaches the button from the UI camera, and its click pauses.
-    auto* events = engine.FindObjectOfType<engine::EventSystem>();
-    ASSERT_TRUE(events);
-    engine::PointerEventData gaze;
-    const engine::Vector3 from = uiCamera->transform().position();
-    gaze.ray = engine::Ray(from, video->btnPlayPause->transform().position() - from);
-    std::vector<engine::RaycastResult> hits;
-    events->RaycastAll(gaze, hits);
-    ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(hits.front().gameObject.get(), &video->btnPlayPause->gameObject());
-    video->btnPlayPause->onClick.Invoke();
-    EXPECT_FALSE(video->IsPlaying());
+    // The gaze rests on the button through the lobby's own input module: its
+    // dwell clicks pause; looking away and back again clicks play.
+    auto* gaze = engine.FindObjectOfType<device::VRGazeInputModule>();
+    ASSERT_TRUE(gaze);
+    engine::SceneObject& button = video->btnPlayPause->gameObject();
+    platform::FakeXrDevice xr;
+    platform::DeviceServices devices = platform::DeviceServices::Current();
+    devices.xr = &xr;
+    std::optional<platform::ScopedDeviceServices> headset(std::in_place, devices);
+    LookAt(xr, button.transform());
+    ASSERT_EQ(gaze->currentLookAtHandler.get(), &button);
+    EXPECT_TRUE(video->IsPlaying()) << "no click before the dwell";
+    ASSERT_TRUE(RunUntil([&] { return !video->IsPlaying(); }, 4.0));
+    EXPECT_EQ(gaze->currentLookAtHandlerClickTime, device::VRGazeInputModule::kFired);
     EXPECT_EQ(video->imgInnerIcon->sprite, video->sprPlay);
-    video->btnPlayPause->onClick.Invoke();
-    EXPECT_TRUE(video->IsPlaying());
+    RunFor(1.0);
+    EXPECT_FALSE(video->IsPlaying()) << "one click per dwell";
+    xr.SetCenterEye(engine::Quat::Identity());
+    Frame();
+    EXPECT_NE(gaze->currentLookAtHandler.get(), &button);
+    LookAt(xr, button.transform());
+    ASSERT_TRUE(RunUntil([&] { return video->IsPlaying(); }, 4.0));
+    EXPECT_EQ(video->imgInnerIcon->sprite, video->sprPause);
+    xr.SetCenterEye(engine::Quat::Identity());
+    Frame();
+    headset.reset();
 
     // Back to the lobby by the menu's close action.
     sm->guiMaster()->DisableFPRMode();

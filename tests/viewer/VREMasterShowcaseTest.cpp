@@ -78,11 +78,11 @@ protected:
         return MakeCatalogue(list);
     }
     // Frames until the predicate holds, waiting for the loopback sockets in between.
-    bool PumpUntil(const std::function<bool()>& done, int maxFrames = 400) {
+    bool PumpUntil(const std::function<bool()>& done, int maxFrames = 400, double dt = 0.02) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             http.WaitForActivity(20);
-            Frame();
+            Frame(dt);
         }
         return done();
     }
@@ -108,13 +108,24 @@ protected:
 TEST_F(ShowcaseTest, TheListAndItsRenderDetailsReplaceTheListInUseWhichIsSavedAndDownloaded) {
     Json list = Json::array({Json{{"other", 1}}, ShowcaseVre("show", {"r1", "r2"})});
     RouteList(JsonReply(list));
-    RouteDetails("r1", JsonReply({{"ziview", {{"left_eye", FaceObject("r1", "l")}, {"right_eye", FaceObject("r1", "r")}}},
-                                  {"unity_bundle", "http://cdn/r1/clip.vab"}},
-                                 201));
+    Reply r1Details = JsonReply({{"ziview", {{"left_eye", FaceObject("r1", "l")}, {"right_eye", FaceObject("r1", "r")}}},
+                                 {"unity_bundle", "http://cdn/r1/clip.vab"}},
+                                201);
+    r1Details.stallAfterBytes = 5;  // held until released below
+    RouteDetails("r1", r1Details);
     RouteDetails("r2", Reply{.status = 500, .body = "down"});
     auto inUse = List({});
     viewer::VREMaster& vm = Start(inUse);
     vm.RetrieveShowcaseVREs();
+    ASSERT_TRUE(PumpUntil([&] { return server.requestCount("/api/fprs/r1/") == 1; }));
+    // While the first render's details are still coming, the second is not asked for.
+    for (int i = 0; i < 20; ++i) {
+        http.WaitForActivity(10);
+        Frame();
+    }
+    EXPECT_EQ(server.requestCount("/api/fprs/r2/"), 0u);
+    EXPECT_TRUE(vm.isRetrievingShowcase);
+    server.ReleaseStalls();
     ASSERT_TRUE(PumpUntil([&] { return !vm.isRetrievingShowcase; }));
 
     EXPECT_EQ(vm.vres, inUse);  // the same list object, refilled
@@ -131,11 +142,15 @@ TEST_F(ShowcaseTest, TheListAndItsRenderDetailsReplaceTheListInUseWhichIsSavedAn
     EXPECT_EQ(r1->ab_url, "http://cdn/r1/clip.vab");
     EXPECT_TRUE(r2->ll_signed_url.empty());  // the failed details leave the list's data
 
+    // The list, then each render's details in the list's order.
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u);  // one after the other
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].path, "/api/v3/devices/showcase-vres/");
     EXPECT_EQ(requests[0].query, "device_code=dev%20ice%2F1");
     EXPECT_EQ(requests[1].path, "/api/fprs/r1/");
     EXPECT_EQ(requests[1].query, "mode=ziview");
+    EXPECT_EQ(requests[2].path, "/api/fprs/r2/");
+    EXPECT_EQ(requests[2].query, "mode=ziview");
     // The download order started on the new list.
     EXPECT_EQ(queue->Names(), (std::vector<std::string>{"r1.thumb"}));
 }
@@ -144,13 +159,21 @@ TEST_F(ShowcaseTest, AnEmptyShowcaseClearsSavesAndTriesAgainAfterFourSeconds) {
     RouteList(JsonReply(Json::array()));
     auto inUse = List({GridExperience("old", 1, 1)});
     viewer::VREMaster& vm = Start(inUse);
+    // In frames of 1/64 s, four seconds is a frame boundary.
+    constexpr double kDt = 1.0 / 64.0;
     vm.RetrieveShowcaseVREs();
-    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 1 && inUse->empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 1 && inUse->empty(); }, 400, kDt));
+    // The wait starts in the frame the empty list was taken; the next list
+    // request goes out in the frame that reaches four seconds after it.
     EXPECT_EQ(client->saves, 1);
     EXPECT_TRUE(vm.isRetrievingShowcase);  // waiting
-    RunFor(3.9);
-    EXPECT_EQ(ListRequests(), 1u);
-    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 2; }));
+    int frames = 0;
+    while (http.activeCount() == 0 && frames < 1000) {
+        Frame(kDt);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 256) << "4 s in frames of 1/64 s";
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 2; }, 400, kDt));
 }
 
 TEST_F(ShowcaseTest, AListAnswerOf201OrAnUnreadableBodyChangesNothing) {
