@@ -109,6 +109,8 @@ public:
         index_->EnqueueVRE2Delete(vre, keep, deleteLogoNow);
     }
     void EnqueueVRES2Delete(const binding::VreList& vres) override { index_->EnqueueVRES2Delete(vres); }
+    void BeginBatch() override { index_->BeginBatch(); }
+    void EndBatch() override { index_->EndBatch(); }
     std::int64_t queuedExperiences = 0;
 
 private:
