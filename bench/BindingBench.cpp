@@ -109,6 +109,8 @@ public:
         index_->EnqueueVRE2Delete(vre, keep, deleteLogoNow);
     }
     void EnqueueVRES2Delete(const binding::VreList& vres) override { index_->EnqueueVRES2Delete(vres); }
+    void BeginBatch() override { index_->BeginBatch(); }
+    void EndBatch() override { index_->EndBatch(); }
     std::int64_t queuedExperiences = 0;
 
 private:
@@ -150,7 +152,9 @@ void Apply(benchmark::State& state, Round round) {
         return;
     }
     const auto doc = binding::BindingDeviceIdentifier::ParseDocument(DeviceDocument(count));
-    const auto other = binding::BindingDeviceIdentifier::ParseDocument(DeviceDocument(count, "other-"));
+    // Only a replacing round receives another list.
+    const auto other = binding::BindingDeviceIdentifier::ParseDocument(
+        round == Round::Replaced ? DeviceDocument(count, "other-") : std::string("{}"));
     auto record = std::make_shared<binding::BindingDeviceIdentifier>();
     record->ParseRawJSONCallback(&*doc, storage.context);
     bool allApplied = true;
@@ -192,4 +196,12 @@ BENCHMARK(Parse)->Name("Parse")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMil
 // A round's records are built untimed; a fixed count keeps that bounded.
 BENCHMARK(ApplySame)->Name("Apply/Same")->Arg(1)->Arg(10)->Arg(100)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyNew)->Name("Apply/New")->Arg(1)->Arg(10)->Arg(100)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(ApplyReplaced)->Name("Apply/Replaced")->Arg(1)->Arg(10)->Arg(100)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyReplaced)->Name("Apply/Replaced")->Arg(1)->Arg(10)->Iterations(30)->Unit(benchmark::kMillisecond);
+// Each round of 100 parses two lists untimed, which the address sanitizer
+// makes the bulk of the run: there, fewer rounds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kReplacedRounds100 = 3;
+#else
+constexpr int kReplacedRounds100 = 30;
+#endif
+BENCHMARK(ApplyReplaced)->Name("Apply/Replaced")->Arg(100)->Iterations(kReplacedRounds100)->Unit(benchmark::kMillisecond);

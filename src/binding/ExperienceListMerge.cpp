@@ -177,7 +177,10 @@ bool ExperienceListMerge::Merge(BindingDeviceIdentifier& record, const ReceivedE
         return false;
     }
 
-    // 3. Dirty list and deletion queue.
+    // 3. Dirty list and deletion queue: the cache carries out the whole
+    // queueing at once, and experiences that go all keep one list.
+    CacheBatch batch(deleter.cache());
+    std::optional<VreList> keep;
     bool dirty = stored.size() != fresh->size();
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const auto& s = stored[i];
@@ -196,11 +199,14 @@ bool ExperienceListMerge::Merge(BindingDeviceIdentifier& record, const ReceivedE
                 continue;
             }
             if (!deleter.cache()) continue;
-            VreList keep = *fresh;
-            if (record.brandedLobby) keep.push_back(LobbyWrapper(record.brandedLobby));
-            deleter.cache()->EnqueueVRE2Delete(*s, keep, true);
+            if (!keep) {
+                keep = *fresh;
+                if (record.brandedLobby) keep->push_back(LobbyWrapper(record.brandedLobby));
+            }
+            deleter.cache()->EnqueueVRE2Delete(*s, *keep, true);
         }
     }
+    batch.Close();
 
     // 4.
     if (dirty) {

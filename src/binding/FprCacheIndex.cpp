@@ -19,4 +19,9 @@ void FprCacheIndex::EnqueueVRES2Delete(const VreList& vres) {
     content::FPRCacheManager::instance().EnqueueVRES2Delete(vres, {});
 }
 
+void FprCacheIndex::BeginBatch() { content::FPRCacheManager::instance().BeginBatch(); }
+
+// An index remade since the batch began has none open: nothing to end.
+void FprCacheIndex::EndBatch() { content::FPRCacheManager::instance().EndBatch(); }
+
 }  // namespace binding

@@ -10,6 +10,8 @@ public:
     void EnqueueSG2Delete(const content::SceneGroup& sg, const VreList& keep) override;
     void EnqueueVRE2Delete(const content::VRE& vre, const VreList& keep, bool deleteLogoNow) override;
     void EnqueueVRES2Delete(const VreList& vres) override;
+    void BeginBatch() override;
+    void EndBatch() override;
 };
 
 }  // namespace binding

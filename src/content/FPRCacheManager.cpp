@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "content/CacheFileNames.h"
 #include "content/ContentServices.h"
@@ -199,9 +200,10 @@ void FPRCacheManager::EnqueueVRES2Delete(VreList vres, VreList otherVres) {
         if (!vre.logoSlug.empty()) ForceDelete(vre.slug + ".logo");
         for (std::size_t f = 0; f < CountOf(vre.floorplans); ++f) ForceDelete(vre.GetFloorplanSlugWithVer(f) + ".fp");
     }
-    Evictions call(otherVres);
+    Evictions alone;
+    Evictions& call = CallEvictions(otherVres, alone);
     while (OverCapacity()) Evict(call);
-    Commit(call, true);
+    EndCall(call, true);
 }
 
 void FPRCacheManager::EnqueueVRE2Delete(const VRE& vre, VreList otherVres, bool deleteLogoNow) {
@@ -229,9 +231,10 @@ void FPRCacheManager::EnqueueVRE2Delete(const VRE& vre, VreList otherVres, bool 
             ForceDelete(vre.GetVideoAssetSlugWithVer(i) + ".vab");
         }
     }
-    Evictions call(otherVres);
+    Evictions alone;
+    Evictions& call = CallEvictions(otherVres, alone);
     while (OverCapacity()) Evict(call);
-    Commit(call, true);
+    EndCall(call, true);
 }
 
 void FPRCacheManager::EnqueueSG2Delete(const SceneGroup& sg, VreList otherVres) {
@@ -241,23 +244,26 @@ void FPRCacheManager::EnqueueSG2Delete(const SceneGroup& sg, VreList otherVres) 
             if (render) Queue(render->slug);
         }
     }
-    Evictions call(otherVres);
+    Evictions alone;
+    Evictions& call = CallEvictions(otherVres, alone);
     if (OverCapacity()) Evict(call);
-    Commit(call, true);
+    EndCall(call, true);
 }
 
 void FPRCacheManager::EnqueueFPR2Delete(const std::string& filename, VreList otherVres) {
     ResizeCacheCapcity();
     if (!Queue(filename)) return;
-    Evictions call(otherVres);
+    Evictions alone;
+    Evictions& call = CallEvictions(otherVres, alone);
     if (OverCapacity()) Evict(call);
-    Commit(call, true);
+    EndCall(call, true);
 }
 
 void FPRCacheManager::DequeueFPR2Delete(VreList otherVres) {
-    Evictions call(otherVres);
+    Evictions alone;
+    Evictions& call = CallEvictions(otherVres, alone);
     Evict(call);
-    Commit(call, false);
+    EndCall(call, false);
 }
 
 void FPRCacheManager::Evict(Evictions& call) {
@@ -276,6 +282,73 @@ void FPRCacheManager::Evict(Evictions& call) {
     call.prefixes.push_back(entry);
 }
 
+FPRCacheManager::Evictions& FPRCacheManager::CallEvictions(VreList otherVres, Evictions& alone) {
+    if (batchDepth == 0) {
+        alone = Evictions(otherVres);
+        return alone;
+    }
+    if (gathering) {
+        const auto& keep = gathering->keep;
+        const bool same = std::equal(keep.begin(), keep.end(), otherVres.begin(), otherVres.end(),
+                                     [](const auto& a, const auto& b) { return a.get() == b.get(); });
+        if (same) return gathering->call;
+        const std::unique_ptr<Gathering> done = std::move(gathering);
+        Commit(done->call, false);
+    }
+    gathering = std::make_unique<Gathering>();
+    gathering->keep.assign(otherVres.begin(), otherVres.end());
+    gathering->call.otherVres = gathering->keep;
+    // As a call alone would: the worker's waiting deletions spare this list from now on.
+    if (deletions.OnWorker() && !otherVres.empty() && deletions.Pending()) {
+        CacheDeletions::Job job;
+        job.keep = NamesInUseOf(gathering->call);
+        job.poster = InvokePump::Instance().poster();
+        deletions.Run(std::move(job));
+    }
+    return gathering->call;
+}
+
+void FPRCacheManager::EndCall(Evictions& call, bool save) {
+    if (batchDepth == 0) {
+        Commit(call, save);
+        return;
+    }
+    // The index is written when the batch closes; a call that cannot write it fails now.
+    if (save && persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
+    batchSave = batchSave || save;
+}
+
+void FPRCacheManager::BeginBatch() { ++batchDepth; }
+
+void FPRCacheManager::EndBatch() {
+    if (batchDepth == 0 || --batchDepth > 0) return;
+    const bool save = std::exchange(batchSave, false);
+    const std::unique_ptr<Gathering> done = std::move(gathering);
+    Evictions none;
+    Commit(done ? done->call : none, save);
+}
+
+FPRCacheManager::Batch::Batch(FPRCacheManager& manager) : manager_(&manager) { manager.BeginBatch(); }
+
+FPRCacheManager::Batch::~Batch() {
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(e.what());
+    }
+}
+
+void FPRCacheManager::Batch::Close() {
+    FPRCacheManager* manager = manager_.get();
+    manager_.reset();
+    if (manager && !manager->destroying()) manager->EndBatch();
+}
+
+const std::shared_ptr<const CacheDeletions::NameSet>& FPRCacheManager::NamesInUseOf(Evictions& call) {
+    if (!call.namesInUse) call.namesInUse = std::make_shared<const CacheDeletions::NameSet>(NamesInUse(call.otherVres));
+    return call.namesInUse;
+}
+
 void FPRCacheManager::Commit(Evictions& call, bool save) {
     CacheDeletions::Job job;
     if (!call.prefixes.empty()) {
@@ -288,7 +361,7 @@ void FPRCacheManager::Commit(Evictions& call, bool save) {
     // Built once for the whole call; on the worker, also a guard for the jobs still waiting.
     const bool publish = deletions.OnWorker() && !call.otherVres.empty() && deletions.Pending();
     if (!job.sweep.prefixes.empty() || publish) {
-        job.keep = std::make_shared<const std::unordered_set<std::string>>(NamesInUse(call.otherVres));
+        job.keep = NamesInUseOf(call);
     }
     if (save) {
         if (persistentDataPath.empty()) throw std::runtime_error("FPRCacheManager:SaveFPRCacheIndex: no data folder");
@@ -344,6 +417,11 @@ void FPRCacheManager::ForceDelete(const std::string& filename) {
 }
 
 void FPRCacheManager::SaveFPRCacheIndex() {
+    if (batchDepth > 0) {
+        Evictions none;
+        EndCall(none, true);
+        return;
+    }
     Evictions none;
     Commit(none, true);
 }
@@ -356,6 +434,14 @@ void FPRCacheManager::KeepCachedFile(const std::string& filename) {
 
 void FPRCacheManager::OnDestroy() {
     // A manager made after this one reads the index these calls write.
+    if (batchDepth > 0) {
+        batchDepth = 1;
+        try {
+            EndBatch();
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(e.what());
+        }
+    }
     deletions.Finish();
 }
 

@@ -18,6 +18,12 @@
 // deletions. Inline by default; after RunDeletionsOnWorker the jobs run on
 // the cache's own thread (CacheDeletions), which also keeps from deletion the
 // files that any list handed in meanwhile names. Main thread only.
+//
+// Inside a batch (Batch, or BeginBatch/EndBatch) each enqueue still decides
+// at once, but the evictions of successive calls that keep the same list are
+// carried out together, and the index is written once, when the batch
+// closes: a list merge that drops many experiences is one job, not one per
+// experience.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,6 +38,7 @@
 #include "content/SceneGroup.h"
 #include "content/VRE.h"
 #include "engine/Component.h"
+#include "engine/Handle.h"
 
 namespace content {
 
@@ -72,6 +79,26 @@ public:
     // the worker a failed write is a warning in a later frame).
     void SaveFPRCacheIndex();
 
+    // Opens a batch; nested ones join the outermost.
+    void BeginBatch();
+    // Closes one; the outermost carries out what the batch gathered. Throws
+    // as SaveFPRCacheIndex does.
+    void EndBatch();
+
+    // A batch for one scope. Close reports a failed index write; when the
+    // scope ends unclosed the failure is a warning.
+    class Batch {
+    public:
+        explicit Batch(FPRCacheManager& manager);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+        void Close();
+
+    private:
+        engine::Handle<FPRCacheManager> manager_;
+    };
+
     // From now on deletions and index writes run on the cache's own thread.
     void RunDeletionsOnWorker();
     bool DeletionsPending() const { return deletions.Pending(); }
@@ -101,7 +128,13 @@ private:
         explicit Evictions(VreList other = {}) : otherVres(other) {}
         VreList otherVres;
         std::optional<std::unordered_set<std::string>> renderSlugs;  // of otherVres, built on first need
+        std::shared_ptr<const CacheDeletions::NameSet> namesInUse;  // of otherVres, built on first need
         std::vector<std::string> prefixes;
+    };
+    // The evictions a batch gathers for one list, which it holds a copy of.
+    struct Gathering {
+        std::vector<std::shared_ptr<VRE>> keep;
+        Evictions call;
     };
 
     void ReadIndex();
@@ -109,12 +142,22 @@ private:
     bool Queue(const std::string& entry);
     bool OverCapacity() const;
     void Evict(Evictions& call);
+    // Where a call's evictions go: `alone` outside a batch, else the batch's
+    // gathering for `otherVres` (what it gathered for another list is carried
+    // out first).
+    Evictions& CallEvictions(VreList otherVres, Evictions& alone);
+    // The end of a call: its evictions carried out, or left to the batch.
+    void EndCall(Evictions& call, bool save);
+    const std::shared_ptr<const CacheDeletions::NameSet>& NamesInUseOf(Evictions& call);
     // Hands the call's deletions, and the index when `save`, to `deletions`.
     void Commit(Evictions& call, bool save);
     static std::unordered_set<std::string> NamesInUse(VreList otherVres);
 
     FPRCache fprCache;
     CacheDeletions deletions;
+    int batchDepth = 0;
+    bool batchSave = false;
+    std::unique_ptr<Gathering> gathering;
 };
 
 }  // namespace content

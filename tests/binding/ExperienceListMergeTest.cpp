@@ -291,6 +291,71 @@ TEST_F(ExperienceListMergeTest, TheQueueSparesTheBrandedLobbyOfARemovedExperienc
     for (const auto& f : record->brandedLobby->GetFileNames()) EXPECT_TRUE(Exists(f)) << f;
 }
 
+// The app's cache index, noting each call and the index file as each enqueue leaves it.
+class NotingCacheIndex final : public binding::ICacheIndex {
+public:
+    NotingCacheIndex(std::shared_ptr<binding::ICacheIndex> index, std::string indexFile)
+        : index_(std::move(index)), indexFile_(std::move(indexFile)) {}
+    void ForceDelete(const std::string& filename) override { index_->ForceDelete(filename); }
+    void EnqueueSG2Delete(const content::SceneGroup& sg, const binding::VreList& keep) override {
+        index_->EnqueueSG2Delete(sg, keep);
+        Note("group " + sg.slug);
+    }
+    void EnqueueVRE2Delete(const content::VRE& vre, const binding::VreList& keep, bool deleteLogoNow) override {
+        index_->EnqueueVRE2Delete(vre, keep, deleteLogoNow);
+        Note("experience " + vre.slug);
+    }
+    void EnqueueVRES2Delete(const binding::VreList& vres) override { index_->EnqueueVRES2Delete(vres); }
+    void BeginBatch() override {
+        index_->BeginBatch();
+        calls.push_back("begin");
+    }
+    void EndBatch() override {
+        index_->EndBatch();
+        calls.push_back("end");
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> indexAfterEnqueue;
+
+private:
+    void Note(std::string call) {
+        calls.push_back(std::move(call));
+        indexAfterEnqueue.push_back(std::filesystem::exists(indexFile_) ? ReadFile(indexFile_) : "");
+    }
+    std::shared_ptr<binding::ICacheIndex> index_;
+    std::string indexFile_;
+};
+
+TEST_F(ExperienceListMergeTest, AMergeThatDropsSeveralExperiencesIsOneCacheBatchWithOneIndexWrite) {
+    device.SetFreeMB(100);  // capacity 2: the drops evict
+    auto record = std::make_shared<BindingDeviceIdentifier>();
+    const Json first = Document({{.slug = "A", .groups = {G("ga", {"ra1", "ra2"})}},
+                                 {.slug = "B", .groups = {G("gb", {"rb1", "shared"})}},
+                                 {.slug = "C", .groups = {G("gc", {"rc1"})}},
+                                 {.slug = "D", .groups = {G("gd", {"shared"}), G("gd2", {"rd2"})}}});
+    ASSERT_TRUE(record->ParseRawJSONCallback(&first, Context()));
+    for (const char* f : {"ra1_ll", "ra2_ll", "rb1_ll", "rc1_ll", "shared_ll", "rd2_ll", "ga.sgthumb"}) Touch(f);
+    const std::string indexFile = DataFile("fpr_cache.idx");
+    const std::string indexBefore = std::filesystem::exists(indexFile) ? ReadFile(indexFile) : "";
+
+    auto cache = std::make_shared<NotingCacheIndex>(binding::SeamLocator::CacheIndex(), indexFile);
+    ApplyContext context = Context();
+    context.cache = cache;
+    // A, B and C go; D stays without its second group.
+    const Json second = Document({{.slug = "D", .modified = "2026-02-01T00:00:00Z", .groups = {G("gd", {"shared"})}}});
+    ASSERT_TRUE(record->ParseRawJSONCallback(&second, context));
+
+    EXPECT_EQ(cache->calls, (std::vector<std::string>{"begin", "experience A", "experience B", "experience C",
+                                                      "group gd2", "end"}));
+    for (const auto& index : cache->indexAfterEnqueue) EXPECT_EQ(index, indexBefore) << "written before the end";
+    EXPECT_NE(ReadFile(indexFile), indexBefore);
+    const auto queue = Queue();
+    EXPECT_EQ(queue.size(), 2u);
+    for (const char* gone : {"ra1_ll", "ra2_ll", "rb1_ll", "rc1_ll", "ga.sgthumb"}) EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_TRUE(Exists("shared_ll")) << "D still shows it";
+}
+
 TEST(ExperienceListMergeNames, OnlyPlainFileNames) {
     const std::pair<const char*, bool> rows[] = {
         {"abc.logo", true}, {"abc2_ll", true}, {"", false}, {".", false}, {"..", false},

@@ -85,6 +85,7 @@ struct Outcome {
     std::set<std::string> files;
     std::string index;
     std::vector<std::string> reached;
+    std::string indexBeforeClose;  // in one batch: the index on disk after its calls
 };
 
 class CacheDeletionsTest : public contenttest::RuntimeTest {
@@ -123,8 +124,9 @@ protected:
     }
 
     // On the worker, each call carried out before the next, or the calls made
-    // while the worker is still busy with earlier ones.
-    enum class Path { OneAtATime, BatchedInline, BatchedOnWorker, OnWorkerUnwaited };
+    // while the worker is still busy with earlier ones; or every call inside
+    // one batch of the cache.
+    enum class Path { OneAtATime, BatchedInline, BatchedOnWorker, OnWorkerUnwaited, OneBatchInline, OneBatchOnWorker };
 
     Outcome RunSequence(const Sequence& s, Path path) {
         testsupport::TempDir folder;
@@ -138,8 +140,20 @@ protected:
                 std::lock_guard guard(lock);
                 out.reached.push_back(name);
             });
-            if (path == Path::BatchedOnWorker || path == Path::OnWorkerUnwaited) m.RunDeletionsOnWorker();
+            if (path == Path::BatchedOnWorker || path == Path::OnWorkerUnwaited || path == Path::OneBatchOnWorker) {
+                m.RunDeletionsOnWorker();
+            }
+            if (path == Path::OneBatchInline || path == Path::OneBatchOnWorker) {
+                FPRCacheManager::Batch batch(m);
+                for (const Call& c : s.calls) {
+                    device.SetFreeMB(c.freeMB);
+                    MakeCall(m, c);
+                }
+                out.indexBeforeClose = contenttest::ReadText(folder.file("fpr_cache.idx"));
+                batch.Close();
+            }
             for (const Call& c : s.calls) {
+                if (path == Path::OneBatchInline || path == Path::OneBatchOnWorker) break;
                 if (path != Path::OneAtATime) {
                     device.SetFreeMB(c.freeMB);
                     MakeCall(m, c);
@@ -187,6 +201,11 @@ TEST_F(CacheDeletionsTest, BatchedCallsLeaveTheFilesTheIndexAndTheOrderOfOneEntr
          {{Call::Vre, {2}, {0}, 800}, {Call::Vres, {0, 1}, {2}, 300}, {Call::Vre, {0}, {1}, 100},
           {Call::Fpr, {}, {0, 1}, 100, 0, "g1"}}},
         {"under the capacity nothing goes", {{Call::Vre, {1}, {}, 5000}, {Call::Sg, {2}, {}, 5000, 1}}},
+        {"experiences that go one by one keep one list",
+         {{Call::VreSideFilesNow, {0}, {2}, 100}, {Call::VreSideFilesNow, {1}, {2}, 100}, {Call::Sg, {2}, {2}, 100}}},
+        {"the kept list changes and changes back",
+         {{Call::Vre, {1}, {0}, 100}, {Call::Fpr, {}, {0}, 100, 0, "x1"}, {Call::Vre, {2}, {1}, 100},
+          {Call::Fpr, {}, {0}, 100, 0, "abcd"}, {Call::Sg, {0}, {0}, 300, 0}}},
     };
     for (const Sequence& s : sequences) {
         const Outcome one = RunSequence(s, Path::OneAtATime);
@@ -201,8 +220,6 @@ TEST_F(CacheDeletionsTest, BatchedCallsLeaveTheFilesTheIndexAndTheOrderOfOneEntr
 
         // Calls that outrun the worker decide the same index; the files they
         // keep beyond are only those a list handed in meanwhile names.
-        const Outcome unwaited = RunSequence(s, Path::OnWorkerUnwaited);
-        EXPECT_EQ(unwaited.index, one.index) << s.name;
         std::set<std::string> slugsInUse;
         for (const Call& c : s.calls) {
             for (const auto& vre : Pick(c.keep)) {
@@ -211,13 +228,35 @@ TEST_F(CacheDeletionsTest, BatchedCallsLeaveTheFilesTheIndexAndTheOrderOfOneEntr
                 }
             }
         }
-        for (const auto& name : one.files) EXPECT_TRUE(unwaited.files.contains(name)) << s.name << " " << name;
-        for (const auto& name : unwaited.files) {
-            if (one.files.contains(name)) continue;
-            const bool named = std::any_of(slugsInUse.begin(), slugsInUse.end(), [&](const std::string& slug) {
-                return name.starts_with(slug + "_") || name.starts_with(slug + ".");
-            });
-            EXPECT_TRUE(named) << s.name << " " << name;
+        auto keepsOnlyNamedFiles = [&](const Outcome& outrun, const char* where) {
+            EXPECT_EQ(outrun.index, one.index) << s.name << where;
+            for (const auto& name : one.files) EXPECT_TRUE(outrun.files.contains(name)) << s.name << where << " " << name;
+            for (const auto& name : outrun.files) {
+                if (one.files.contains(name)) continue;
+                const bool named = std::any_of(slugsInUse.begin(), slugsInUse.end(), [&](const std::string& slug) {
+                    return name.starts_with(slug + "_") || name.starts_with(slug + ".");
+                });
+                EXPECT_TRUE(named) << s.name << where << " " << name;
+            }
+        };
+        keepsOnlyNamedFiles(RunSequence(s, Path::OnWorkerUnwaited), "");
+
+        // One batch deletes the same, in the same order, and writes the index
+        // only when it closes. On the worker, what it gathered for one list
+        // runs while the batch goes on with the next, which is then in use.
+        const bool oneList = std::all_of(s.calls.begin(), s.calls.end(),
+                                         [&](const Call& c) { return c.keep == s.calls.front().keep; });
+        for (Path batched : {Path::OneBatchInline, Path::OneBatchOnWorker}) {
+            const Outcome b = RunSequence(s, batched);
+            const char* where = batched == Path::OneBatchInline ? " (one batch)" : " (one batch, worker)";
+            EXPECT_EQ(b.indexBeforeClose, kStartIndex) << s.name << where;
+            if (batched == Path::OneBatchOnWorker && !oneList) {
+                keepsOnlyNamedFiles(b, where);
+                continue;
+            }
+            EXPECT_EQ(b.files, one.files) << s.name << where;
+            EXPECT_EQ(b.index, one.index) << s.name << where;
+            EXPECT_EQ(b.reached, one.reached) << s.name << where;
         }
     }
 }
@@ -306,9 +345,24 @@ TEST_F(CacheDeletionsTest, DestroyingTheCacheCarriesOutWhatItDecided) {
               R"({"fprDeleteArrayQueue":["b","c"],"maxQueueSize":2})");
 
     // A manager made after the first reads what it wrote.
-    engine::Engine again(*clock);
-    const auto& q = FPRCacheManager::instance().cache().fprDeleteQueue;
-    EXPECT_EQ(std::vector<std::string>(q.begin(), q.end()), (std::vector<std::string>{"b", "c"}));
+    {
+        engine::Engine again(*clock);
+        const auto& q = FPRCacheManager::instance().cache().fprDeleteQueue;
+        EXPECT_EQ(std::vector<std::string>(q.begin(), q.end()), (std::vector<std::string>{"b", "c"}));
+    }
+
+    // A batch still open when the cache is destroyed is carried out.
+    {
+        engine::Engine third(*clock);
+        FPRCacheManager& m = FPRCacheManager::instance();
+        m.BeginBatch();
+        m.EnqueueFPR2Delete("d", {});
+        EXPECT_TRUE(fs::exists(folder.file("b_ll")));
+        third.DestroyImmediate(m.gameObject());
+    }
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"fpr_cache.idx"}));
+    EXPECT_EQ(contenttest::ReadText(folder.file("fpr_cache.idx")),
+              R"({"fprDeleteArrayQueue":["c","d"],"maxQueueSize":2})");
 }
 
 TEST_F(CacheDeletionsTest, OnTheWorkerAnIndexThatCannotBeWrittenIsAWarningInALaterFrame) {
