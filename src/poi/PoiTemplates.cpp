@@ -49,13 +49,12 @@ namespace {
 
 using engine::SceneObject;
 
-// Markers sit on the default layer.
-constexpr int kPoiLayer = engine::Layers::Default;
-// Panels sit with the lobby's panels on "UI": while a render is shown the eye
-// cameras draw only "UI" and their sky, and the UI camera draws "UI" again
-// over them, so a panel shows over the dimming backdrop (which sorts below
-// every panel) and not under it.
-constexpr int kPanelLayer = engine::Layers::UI;
+// Everything over a render sits on "UI": while a render is shown the eye
+// cameras draw only "UI" and their sky. The UI camera draws "UI" again over
+// them, so a panel shows over the dimming backdrop (which sorts below every
+// panel) and not under it.
+constexpr int kPoiLayer = engine::Layers::UI;
+constexpr int kPanelLayer = kPoiLayer;
 
 void OnPanelLayer(SceneObject& o) {
     o.SetLayer(kPanelLayer);

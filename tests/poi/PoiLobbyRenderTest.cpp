@@ -111,7 +111,7 @@ TEST_F(PoiLobbyRenderTest, ARenderFromTheServiceShowsEachMarkerWhereItsPointPuts
             return vm->HasLoaded();
         },
         10.0));
-    RunFor(1.0);  // the fade-in ends
+    RunFor(3.0);  // past the fade, when the viewing masks hold
 
     struct Case {
         const char* what;
