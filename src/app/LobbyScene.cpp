@@ -44,6 +44,7 @@
 #include "ui/LobbyPanels.h"
 #include "ui/PanelTemplates.h"
 #include "ui/TileTemplates.h"
+#include "ui/UiBuild.h"
 #include "ui/VRE_Button.h"
 #include "ui/VR_GuiMaster.h"
 #include "ui/VR_Gui_Background.h"
@@ -115,15 +116,6 @@ engine::Handle<platform::AudioSource> InterfaceSound(Engine& engine, SceneObject
     source.SetClip(std::move(clip));
     source.SetVolume(volume);
     return &source;
-}
-
-engine::MeshPtr Quad() {
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = "Quad";
-    mesh->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
-    mesh->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
-    return mesh;
 }
 
 // One eye's sky: the six-face sphere on the eye's layer, following the eye
@@ -208,7 +200,7 @@ void BuildLobbyScene(Engine& engine) {
     logoPanel.AddComponent<ui::VR_Gui_ProjectedPanel>().projectionMode = Mode::LOCKED_Y_FORWARD;
     SceneObject& logoQuad = Child(engine, logoPanel, "LogoQuad");
     logoQuad.SetLayer(engine::Layers::UI);
-    logoQuad.AddComponent<engine::MeshFilter>(Quad());
+    logoQuad.AddComponent<engine::MeshFilter>(ui::build::Quad());
     auto logoMaterial = std::make_shared<engine::Material>("UI/Default");
     logoMaterial->SetColor(engine::Color{1, 1, 1, 0});
     auto& logoRenderer = logoQuad.AddComponent<engine::MeshRenderer>(logoMaterial);
@@ -226,7 +218,7 @@ void BuildLobbyScene(Engine& engine) {
     for (auto* quadHandle : {&watermark.wmL, &watermark.wmR, &watermark.wmF, &watermark.wmB}) {
         SceneObject& q = Child(engine, watermarkRoot, "Watermark");
         q.SetLayer(engine::Layers::UI);
-        q.AddComponent<engine::MeshFilter>(Quad());
+        q.AddComponent<engine::MeshFilter>(ui::build::Quad());
         q.AddComponent<engine::MeshRenderer>(watermark.matWm);
         *quadHandle = &q;
     }
